@@ -1,0 +1,117 @@
+// Starts the real application under WebKitWebDriver (inside the Xvfb display of
+// the test run) and hands tests a WebDriver session on its main window.
+import { spawn } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import { Builder } from 'selenium-webdriver';
+
+const binary = process.env.QUILLPANE_BIN ?? path.resolve(import.meta.dirname, '../build/quillpane');
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.unref();
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+async function waitForDriver(url, deadlineMs) {
+  const deadline = Date.now() + deadlineMs;
+  for (;;) {
+    try {
+      const res = await fetch(`${url}/status`);
+      if (res.ok) return;
+    } catch {
+      // not listening yet
+    }
+    if (Date.now() > deadline) throw new Error(`WebKitWebDriver did not start at ${url}`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+function withTimeout(promise, ms, what) {
+  let timer;
+  return Promise.race([
+    promise,
+    new Promise((_, reject) => {
+      timer = setTimeout(() => reject(new Error(`${what} timed out after ${ms} ms`)), ms);
+    }),
+  ]).finally(() => clearTimeout(timer));
+}
+
+// Starts a driver and an application with a fresh data folder of its own.
+export async function launch({ dataHome } = {}) {
+  const home = dataHome ?? mkdtempSync(path.join(os.tmpdir(), 'quillpane-e2e-'));
+  const port = await freePort();
+  const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], {
+    env: {
+      ...process.env,
+      XDG_DATA_HOME: home,
+      // Screenshots of elements come out black in the default compositing mode.
+      WEBKIT_DISABLE_COMPOSITING_MODE: '1',
+    },
+    stdio: ['ignore', 'inherit', 'inherit'],
+  });
+  const url = `http://127.0.0.1:${port}`;
+  try {
+    await waitForDriver(url, 10000);
+    const driver = await withTimeout(
+      new Builder()
+        .usingServer(url)
+        .withCapabilities({
+          browserName: 'QuillPane',
+          'webkitgtk:browserOptions': { binary, args: ['--automation'] },
+        })
+        .build(),
+      20000,
+      'creating the WebDriver session',
+    );
+    await waitForPage(driver);
+    return {
+      driver,
+      dataHome: home,
+      async close() {
+        try {
+          await driver.quit();
+        } finally {
+          driverProcess.kill();
+          if (!dataHome) rmSync(home, { recursive: true, force: true });
+        }
+      },
+    };
+  } catch (e) {
+    driverProcess.kill();
+    throw e;
+  }
+}
+
+// Waits until the page's bridge and entry module are there.
+export async function waitForPage(driver, ms = 10000) {
+  await driver.wait(
+    async () =>
+      driver.executeScript(
+        'return !!window.__SHELL__ && document.readyState === "complete" && !!document.getElementById("root")',
+      ),
+    ms,
+  );
+}
+
+// Runs an async page function with the given args; resolves with
+// {ok, value} or {ok: false, error}, so rejections can be checked as values.
+export async function inPage(driver, fn, ...args) {
+  return driver.executeAsyncScript(
+    `const done = arguments[arguments.length - 1];
+     const args = Array.prototype.slice.call(arguments, 0, -1);
+     Promise.resolve()
+       .then(() => (${fn.toString()})(...args))
+       .then((value) => done({ ok: true, value: value === undefined ? null : value }),
+             (error) => done({ ok: false, error: typeof error === 'string' ? error : String(error && error.message || error) }));`,
+    ...args,
+  );
+}

@@ -1,0 +1,4 @@
+import "./styles/index.css";
+import { startPage } from "./bootstrap";
+
+void startPage(window.location.search, document.getElementById("root"));

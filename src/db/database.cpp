@@ -1,0 +1,82 @@
+#include "db/database.hpp"
+
+#include <memory>
+#include <system_error>
+
+#include "lib/logging.hpp"
+#include "storage/data_dir.hpp"
+
+namespace quillpane::db {
+namespace {
+
+std::shared_ptr<spdlog::logger> log() { return logging::get("quillpane_lib::db"); }
+
+Error step_failed(const char* step, const std::string& error) {
+  return err(std::string(step) + ": " + error);
+}
+
+// The legacy import is all or nothing, and its failure never stops start-up.
+Status run_first_run_import(const std::filesystem::path& data_dir, Connection& connection,
+                            const ImportFunction& import) {
+  log()->info("First run detected — importing from JSON files if present");
+  if (auto begun = connection.execute_batch("BEGIN;"); !begun) {
+    return step_failed("Failed to begin import transaction", begun.error());
+  }
+  if (auto imported = import(data_dir, connection); !imported) {
+    log()->error("JSON import failed, rolling back: {}", imported.error());
+    (void)connection.execute_batch("ROLLBACK;");
+    return {};
+  }
+  if (auto committed = connection.execute_batch("COMMIT;"); !committed) {
+    return step_failed("Failed to commit import transaction", committed.error());
+  }
+  log()->info("JSON import completed successfully");
+  return {};
+}
+
+}  // namespace
+
+constinit OnceCell<Database> DATABASE;
+
+Result<Connection> open_database(const std::filesystem::path& data_dir,
+                                 std::span<const Migration> migrations,
+                                 const ImportFunction& import) {
+  std::error_code ec;
+  std::filesystem::create_directories(data_dir, ec);
+  if (ec) return step_failed("Failed to create data directory", ec.message());
+
+  // First run: the file's metadata cannot be read before opening.
+  const auto path = data_dir / kDatabaseFileName;
+  auto status = std::filesystem::status(path, ec);
+  const bool first_run = ec || status.type() == std::filesystem::file_type::not_found;
+
+  auto connection = Connection::open(path);
+  if (!connection) return step_failed("Failed to open database", connection.error());
+
+  if (auto set = connection->execute_batch("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON;"); !set) {
+    return step_failed("Failed to set PRAGMAs", set.error());
+  }
+  if (auto created = connection->execute_batch(kCreateSchemaVersionTable); !created) {
+    return step_failed("Failed to create _schema_version table", created.error());
+  }
+  const uint32_t current = current_schema_version(*connection);
+  if (auto migrated = apply_migrations(*connection, migrations, current); !migrated) {
+    return err(migrated.error());
+  }
+  if (first_run) {
+    if (auto imported = run_first_run_import(data_dir, *connection, import); !imported) {
+      return err(imported.error());
+    }
+  }
+  return connection;
+}
+
+void init(shell::Shell& app) {
+  auto data_dir = storage::resolve_data_dir(app);
+  if (!data_dir) fatal("Failed to get app data dir: " + data_dir.error());
+  auto connection = open_database(*data_dir);
+  if (!connection) fatal(connection.error());
+  DATABASE.set(std::make_unique<Database>(std::move(connection).value()));
+}
+
+}  // namespace quillpane::db

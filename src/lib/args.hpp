@@ -1,0 +1,106 @@
+#pragma once
+// Reads a command's parameters from the page's argument object, by key and kind.
+// The first failing parameter ends the call with
+// "invalid args `{key}` for command `{command}`: {reason}".
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "lib/result.hpp"
+
+namespace quillpane::args {
+
+// Converts one JSON value to a parameter kind; the error is the reason text.
+template <typename T>
+struct Kind;
+
+Result<std::string> read_string(const nlohmann::json& v);
+Result<int64_t> read_integer(const nlohmann::json& v, int64_t min, int64_t max, const char* kind);
+Result<double> read_f64(const nlohmann::json& v);
+Result<bool> read_bool(const nlohmann::json& v);
+
+template <>
+struct Kind<std::string> {
+  static Result<std::string> read(const nlohmann::json& v) { return read_string(v); }
+};
+template <>
+struct Kind<uint16_t> {
+  static Result<uint16_t> read(const nlohmann::json& v) {
+    auto r = read_integer(v, 0, UINT16_MAX, "u16");
+    if (!r) return err(r.error());
+    return static_cast<uint16_t>(*r);
+  }
+};
+template <>
+struct Kind<uint32_t> {
+  static Result<uint32_t> read(const nlohmann::json& v) {
+    auto r = read_integer(v, 0, UINT32_MAX, "u32");
+    if (!r) return err(r.error());
+    return static_cast<uint32_t>(*r);
+  }
+};
+template <>
+struct Kind<int32_t> {
+  static Result<int32_t> read(const nlohmann::json& v) {
+    auto r = read_integer(v, INT32_MIN, INT32_MAX, "i32");
+    if (!r) return err(r.error());
+    return static_cast<int32_t>(*r);
+  }
+};
+template <>
+struct Kind<double> {
+  static Result<double> read(const nlohmann::json& v) { return read_f64(v); }
+};
+template <>
+struct Kind<bool> {
+  static Result<bool> read(const nlohmann::json& v) { return read_bool(v); }
+};
+template <>
+struct Kind<nlohmann::json> {
+  static Result<nlohmann::json> read(const nlohmann::json& v) { return v; }
+};
+template <>
+struct Kind<std::vector<std::string>> {
+  static Result<std::vector<std::string>> read(const nlohmann::json& v);
+};
+template <>
+struct Kind<std::vector<uint8_t>> {
+  static Result<std::vector<uint8_t>> read(const nlohmann::json& v);
+};
+
+class Reader {
+ public:
+  Reader(std::string command, const nlohmann::json& args) : command_(std::move(command)), args_(args) {}
+
+  template <typename T>
+  Result<T> required(const char* key) const {
+    const nlohmann::json* v = find(key);
+    if (!v) return fail(key, "command " + command_ + " missing required key " + key);
+    auto r = Kind<T>::read(*v);
+    if (!r) return fail(key, r.error());
+    return r;
+  }
+
+  template <typename T>
+  Result<std::optional<T>> optional(const char* key) const {
+    const nlohmann::json* v = find(key);
+    if (!v || v->is_null()) return std::optional<T>{};
+    auto r = Kind<T>::read(*v);
+    if (!r) return fail(key, r.error());
+    return std::optional<T>(std::move(r).value());
+  }
+
+ private:
+  const nlohmann::json* find(const char* key) const;
+  Error fail(const char* key, const std::string& reason) const {
+    return Error{"invalid args `" + std::string(key) + "` for command `" + command_ + "`: " + reason};
+  }
+
+  std::string command_;
+  const nlohmann::json& args_;
+};
+
+}  // namespace quillpane::args

@@ -1,0 +1,23 @@
+#pragma once
+// Start-up: the logger, the application context, the shell and the setup
+// routine that fills the process-wide cells before any command is served.
+#include "lib/app.hpp"
+#include "lib/result.hpp"
+
+namespace quillpane::startup {
+
+// The executable's whole work; returns the exit status.
+int run(int argc, char** argv);
+
+// What the event loop does once it is ready: create the configured windows,
+// install nothing further, run the setup routine (a failure ends the process).
+void on_loop_ready(App& app);
+
+// Fills the cells in their fixed order: updater, terminal manager, store,
+// registry, then restores saved windows.
+Status run_setup(App& app);
+
+// Wires the command dispatcher and the handlers into a shell.
+void install_handlers(App& app);
+
+}  // namespace quillpane::startup

@@ -1,0 +1,148 @@
+// Page side of the native shell, injected at document start into every
+// top-level page. The native side wraps this file in a function whose
+// parameter `windowLabel` is the label of the page's window.
+//
+// window.__SHELL__:
+//   label                         the window's label
+//   invoke(cmd, args?)            Promise of the command's JSON result; rejects
+//                                 with the error text (a string)
+//   listen(event, handler)        Promise of an unlisten function; the handler
+//                                 gets {event, payload, windowLabel?} for events
+//                                 to all windows and to this window
+//   unlisten(event, handler)      removes every registration of handler
+//   emit(event, payload?)         to all windows, this page's listeners included
+//   emitTo(label, event, payload?) to the one window with that label
+//   convertFileSrc(path)          URL that serves the file at an absolute path
+'use strict';
+
+if (!window.__SHELL__) {
+  const ipc = window.webkit.messageHandlers.ipc;
+  const listeners = new Map(); // event name -> array of {handler}
+  let superDown = false;
+
+  const errorText = (e) =>
+    e && typeof e === 'object' && typeof e.message === 'string' ? e.message : String(e);
+
+  const invoke = (cmd, args) => {
+    let message;
+    try {
+      message = JSON.stringify({ cmd: String(cmd), args: args == null ? {} : args });
+    } catch (e) {
+      return Promise.reject(errorText(e));
+    }
+    return ipc.postMessage(message).then(
+      (reply) => {
+        let envelope;
+        try {
+          envelope = JSON.parse(reply);
+        } catch (e) {
+          throw errorText(e);
+        }
+        if (Object.prototype.hasOwnProperty.call(envelope, 'err')) throw envelope.err;
+        return envelope.ok;
+      },
+      (e) => {
+        throw errorText(e);
+      },
+    );
+  };
+
+  const unlisten = (event, handler) => {
+    const list = listeners.get(event);
+    if (!list) return;
+    const kept = list.filter((entry) => entry.handler !== handler);
+    if (kept.length) listeners.set(event, kept);
+    else listeners.delete(event);
+  };
+
+  const listen = (event, handler) => {
+    if (typeof handler !== 'function') return Promise.reject('handler must be a function');
+    const entry = { handler };
+    const list = listeners.get(event);
+    // Copy on write: a delivery in progress keeps iterating its own array.
+    listeners.set(event, list ? [...list, entry] : [entry]);
+    return Promise.resolve(() => {
+      const current = listeners.get(event);
+      if (!current) return;
+      const kept = current.filter((e) => e !== entry);
+      if (kept.length) listeners.set(event, kept);
+      else listeners.delete(event);
+    });
+  };
+
+  // Called by the native side with the events of one main-loop turn, in order.
+  const deliver = (batch) => {
+    for (const item of batch) {
+      const list = listeners.get(item[0]);
+      if (!list) continue;
+      for (const entry of list) {
+        const message = { event: item[0], payload: item[1] };
+        if (item.length > 2) message.windowLabel = item[2];
+        try {
+          entry.handler(message);
+        } catch (e) {
+          console.error('event handler for', item[0], 'failed:', e);
+        }
+      }
+    }
+  };
+
+  // WebKitGTK reports only the Meta modifier as metaKey. Super counts as Meta
+  // here, so that shortcuts written for metaKey work. The page's own Super key
+  // events keep the state in order with the other keys; the native side
+  // reports a Super that was already held when the window got focus.
+  const isSuper = (e) => e.key === 'Super' || e.code === 'OSLeft' || e.code === 'OSRight';
+  addEventListener('keydown', (e) => { if (isSuper(e)) superDown = true; }, true);
+  addEventListener('keyup', (e) => { if (isSuper(e)) superDown = false; }, true);
+  addEventListener('blur', () => { superDown = false; });
+  const metaKey = Object.getOwnPropertyDescriptor(KeyboardEvent.prototype, 'metaKey');
+  if (metaKey && metaKey.get) {
+    Object.defineProperty(KeyboardEvent.prototype, 'metaKey', {
+      configurable: true,
+      enumerable: metaKey.enumerable,
+      get() {
+        return superDown || metaKey.get.call(this);
+      },
+    });
+  }
+  const getModifierState = KeyboardEvent.prototype.getModifierState;
+  KeyboardEvent.prototype.getModifierState = function (key) {
+    return (superDown && key === 'Meta') || getModifierState.call(this, key);
+  };
+
+  const hidden = (value) => ({ value, enumerable: false, writable: false, configurable: false });
+  const shell = Object.create(null, {
+    label: { value: windowLabel, enumerable: true },
+    invoke: { value: invoke, enumerable: true },
+    listen: { value: listen, enumerable: true },
+    unlisten: { value: unlisten, enumerable: true },
+    emit: {
+      value: (event, payload) =>
+        invoke('plugin:event|emit', { event, payload: payload === undefined ? null : payload }),
+      enumerable: true,
+    },
+    emitTo: {
+      value: (label, event, payload) =>
+        invoke('plugin:event|emit_to', {
+          target: label,
+          event,
+          payload: payload === undefined ? null : payload,
+        }),
+      enumerable: true,
+    },
+    convertFileSrc: {
+      value: (path) => 'asset://localhost/' + encodeURIComponent(path),
+      enumerable: true,
+    },
+    __deliver: hidden(deliver),
+    __setSuper: hidden((down) => {
+      superDown = !!down;
+    }),
+  });
+  Object.defineProperty(window, '__SHELL__', {
+    value: Object.freeze(shell),
+    enumerable: false,
+    writable: false,
+    configurable: false,
+  });
+}

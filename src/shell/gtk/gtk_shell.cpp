@@ -1,0 +1,854 @@
+#include "shell/gtk/gtk_shell.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <future>
+#include <sstream>
+#include <stdexcept>
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "lib/logging.hpp"
+#include "shell/gtk/main_queue.hpp"
+#include "shell/gtk/main_thread.hpp"
+#include "shell/gtk/page_bridge.hpp"
+#include "shell/gtk/plugin_permissions.hpp"
+#include "shell/gtk/script_reply.hpp"
+#include "shell/gtk/uri_schemes.hpp"
+
+namespace quillpane::shell {
+namespace {
+
+std::shared_ptr<spdlog::logger> log() { return logging::get("quillpane_lib::shell"); }
+
+constexpr const char* kMessageHandler = "ipc";
+constexpr const char* kAppPrefix = "app://localhost/";
+// Event deliveries run after GTK's layout and paint, so that a flood of
+// events cannot freeze the windows.
+constexpr int kFlushPriority = G_PRIORITY_HIGH_IDLE + 30;
+// Bytes of events delivered per main-loop turn at most; the rest waits a turn.
+constexpr size_t kFlushBytes = 1 << 20;
+
+std::string page_url(const std::string& url) {
+  std::string_view rest = url;
+  while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
+  return kAppPrefix + std::string(rest);
+}
+
+int to_logical(int32_t physical, int scale) {
+  return static_cast<int>(std::floor(static_cast<double>(physical) / scale));
+}
+
+void set_default_icon(const std::string& png) {
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+  GError* error = nullptr;
+  const bool written = gdk_pixbuf_loader_write(
+      loader, reinterpret_cast<const guchar*>(png.data()), png.size(), &error);
+  // Closed in every case: an unclosed loader complains when finalized.
+  const bool closed = gdk_pixbuf_loader_close(loader, written ? &error : nullptr);
+  GdkPixbuf* pixbuf = written && closed ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+  if (pixbuf) gtk_window_set_default_icon(pixbuf);
+  else log()->warn("default window icon not usable: {}", error ? error->message : "no image");
+  g_clear_error(&error);
+  g_object_unref(loader);
+}
+
+// "1.2.3" -> 1, 2, 3; missing parts read as 0.
+void parse_version(const std::string& text, guint64 parts[3]) {
+  std::istringstream in(text);
+  for (int i = 0; i < 3; ++i) {
+    parts[i] = 0;
+    unsigned long long value = 0;
+    if (in >> value) parts[i] = value;
+    if (in.peek() == '.') in.get();
+  }
+}
+
+}  // namespace
+
+struct GtkShell::Window {
+  GtkShell* shell = nullptr;
+  std::string label;
+  GtkWidget* window = nullptr;
+  WebKitWebView* view = nullptr;
+  WebKitUserContentManager* content = nullptr;  // owned by the view
+  bool resizable = true;
+  bool super_down = false;
+  struct KeyStamp {
+    GdkEventType type = GDK_NOTHING;
+    guint32 time = 0;
+    guint16 keycode = 0;
+    bool operator==(const KeyStamp&) const = default;
+  };
+  std::array<KeyStamp, 8> recent_keys{};
+  size_t next_key_slot = 0;
+  // Last logical outer position known, for reads while hidden (GTK reports
+  // 0,0 then) and to restore it when shown again.
+  std::optional<std::pair<int, int>> outer_position;
+  std::optional<std::pair<int, int>> move_on_show;
+  std::optional<std::pair<int, int>> configured_origin;
+  std::optional<std::pair<int, int>> configured_size;
+
+  int scale() const { return gtk_widget_get_scale_factor(window); }
+  GdkWindow* shown_gdk_window() const {
+    return gtk_widget_get_visible(window) ? gtk_widget_get_window(window) : nullptr;
+  }
+  void evaluate(const std::string& script) const {
+    webkit_web_view_evaluate_javascript(view, script.data(), static_cast<gssize>(script.size()),
+                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Signal handlers (main thread).
+
+struct GtkShell::Signals {
+  static gboolean delete_event(GtkWidget*, GdkEvent*, gpointer data) {
+    auto* w = static_cast<Window*>(data);
+    w->shell->close_requested(*w);
+    return TRUE;  // destroyed by close_requested
+  }
+
+  static void destroy(GtkWidget*, gpointer data) {
+    auto* w = static_cast<Window*>(data);
+    w->shell->forget_window(*w);
+  }
+
+  static gboolean configure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
+    auto* w = static_cast<Window*>(data);
+    std::pair<int, int> origin{event->x, event->y};
+    std::pair<int, int> size{event->width, event->height};
+    if (GdkWindow* gdk_window = w->shown_gdk_window()) {
+      GdkRectangle frame;
+      gdk_window_get_frame_extents(gdk_window, &frame);
+      w->outer_position = std::pair{frame.x, frame.y};
+    }
+    bool moved = w->configured_origin && *w->configured_origin != origin;
+    bool resized = w->configured_size && *w->configured_size != size;
+    w->configured_origin = origin;
+    w->configured_size = size;
+    GtkShell* shell = w->shell;
+    const std::string label = w->label;
+    if (moved) shell->report(*w, WindowEventKind::Moved);
+    // The handler may have destroyed the window.
+    if (resized && shell->find(label) == w) shell->report(*w, WindowEventKind::Resized);
+    return FALSE;
+  }
+
+  static gboolean focus_in(GtkWidget*, GdkEventFocus*, gpointer data) {
+    auto* w = static_cast<Window*>(data);
+    w->shell->report(*w, WindowEventKind::Focused);
+    return FALSE;
+  }
+
+  static gboolean focus_out(GtkWidget*, GdkEventFocus*, gpointer data) {
+    auto* w = static_cast<Window*>(data);
+    w->super_down = false;  // the page resets itself on blur
+    w->shell->report(*w, WindowEventKind::Unfocused);
+    return FALSE;
+  }
+
+  // The page tracks Super from its own key events, in order with them. It
+  // cannot see a Super pressed before the window got focus: the key state of
+  // the next key tells us, and this runs before WebKit forwards that key.
+  // Never send "released" from here: the script could overtake key events
+  // that WebKit has queued but not yet delivered.
+  static gboolean key(GtkWidget* widget, GdkEventKey* event, gpointer data) {
+    auto* w = static_cast<Window*>(data);
+    // WebKit emits each key event a second time after input-method
+    // filtering, possibly after later events: only the first one counts.
+    const Window::KeyStamp stamp{event->type, event->time, event->hardware_keycode};
+    if (std::find(w->recent_keys.begin(), w->recent_keys.end(), stamp) != w->recent_keys.end())
+      return FALSE;
+    w->recent_keys[w->next_key_slot] = stamp;
+    w->next_key_slot = (w->next_key_slot + 1) % w->recent_keys.size();
+    if (event->keyval == GDK_KEY_Super_L || event->keyval == GDK_KEY_Super_R) {
+      w->super_down = event->type == GDK_KEY_PRESS;
+      return FALSE;
+    }
+    auto state = static_cast<GdkModifierType>(event->state);
+    gdk_keymap_add_virtual_modifiers(gdk_keymap_get_for_display(gtk_widget_get_display(widget)),
+                                     &state);
+    const bool down = (state & GDK_SUPER_MASK) != 0;
+    if (down && !w->super_down) w->evaluate(gtk::super_key_script(true));
+    w->super_down = down;
+    return FALSE;
+  }
+
+  static gboolean script_message(WebKitUserContentManager*, JSCValue* value,
+                                 WebKitScriptMessageReply* reply, gpointer data) {
+    auto* w = static_cast<Window*>(data);
+    auto pending = std::make_shared<gtk::PendingReply>(reply, jsc_value_get_context(value));
+    auto responder = std::make_shared<gtk::ScriptReplyResponder>(w->shell->queue_, pending);
+    std::string message;
+    if (jsc_value_is_string(value)) {
+      char* text = jsc_value_to_string(value);
+      message = text;
+      g_free(text);
+    }
+    w->shell->page_call(*w, message, std::move(responder));
+    return TRUE;
+  }
+
+  // Automation only: the driver closes its windows through the view.
+  static void view_close(WebKitWebView*, gpointer data) {
+    auto* w = static_cast<Window*>(data);
+    gtk_widget_destroy(w->window);
+  }
+
+  static void automation_started(WebKitWebContext*, WebKitAutomationSession* session,
+                                 gpointer data) {
+    auto* shell = static_cast<GtkShell*>(data);
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, shell->options_.app_name.c_str());
+    guint64 version[3];
+    parse_version(shell->options_.app_version, version);
+    webkit_application_info_set_version(info, version[0], version[1], version[2]);
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(session, "create-web-view", G_CALLBACK(&Signals::automation_view), shell);
+  }
+
+  // The driver gets the first window (the main window): tests drive the real one.
+  static WebKitWebView* automation_view(WebKitAutomationSession*, gpointer data) {
+    auto* shell = static_cast<GtkShell*>(data);
+    return shell->windows_.empty() ? nullptr : shell->windows_.front()->view;
+  }
+};
+
+// ---------------------------------------------------------------------------
+
+GtkShell::GtkShell(GtkShellOptions options)
+    : options_(std::move(options)), queue_(std::make_shared<gtk::MainQueue>()) {
+  // The window code relies on X11 behaviour (positions, input shapes).
+  if (!g_getenv("GDK_BACKEND")) g_setenv("GDK_BACKEND", "x11", TRUE);
+  if (!gtk_init_check(nullptr, nullptr))
+    throw std::runtime_error("cannot open a display for the windows");
+  gtk::mark_main_thread();
+  if (options_.default_icon_png && !options_.default_icon_png->empty())
+    set_default_icon(*options_.default_icon_png);
+
+  context_ = webkit_web_context_new();
+  webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  gtk::register_uri_schemes(context_, std::make_shared<const AssetHandler>(options_.asset_handler));
+  if (options_.automation) {
+    webkit_web_context_set_automation_allowed(context_, TRUE);
+    g_signal_connect(context_, "automation-started", G_CALLBACK(&Signals::automation_started),
+                     this);
+  }
+  settings_ = webkit_settings_new();
+  loop_ = g_main_loop_new(nullptr, FALSE);
+}
+
+GtkShell::~GtkShell() {
+  gtk::assert_main_thread("~GtkShell");
+  queue_->stop();
+  g_signal_handlers_disconnect_by_data(context_, this);
+  // Quietly: no window events from a shell being torn down.
+  auto windows = std::move(windows_);
+  for (auto& w : windows) {
+    g_signal_handlers_disconnect_by_data(w->window, w.get());
+    g_signal_handlers_disconnect_by_data(w->view, w.get());
+    g_signal_handlers_disconnect_by_data(w->content, w.get());
+    gtk_widget_destroy(w->window);
+  }
+  g_object_unref(settings_);
+  g_object_unref(context_);
+  g_main_loop_unref(loop_);
+}
+
+void GtkShell::set_command_handler(CommandHandler handler) { command_handler_ = std::move(handler); }
+
+void GtkShell::set_window_event_handler(WindowEventHandler handler) {
+  window_event_handler_ = std::move(handler);
+}
+
+void GtkShell::set_exit_requested_handler(std::function<void()> handler) {
+  exit_requested_handler_ = std::move(handler);
+}
+
+int GtkShell::run(std::function<void()> on_ready) {
+  gtk::assert_main_thread("GtkShell::run");
+  if (!exit_requested_ && !queue_->stopped()) {  // the loop runs once
+    // Ahead of anything posted before the loop started.
+    queue_->post(std::move(on_ready), G_PRIORITY_HIGH);
+    g_main_loop_run(loop_);
+  }
+  // Waiting callers get an error instead of waiting forever.
+  queue_->stop();
+  return exit_code_;
+}
+
+void GtkShell::request_exit(int code) {
+  if (gtk::is_main_thread()) request_exit_on_main(code);
+  else queue_->post([this, code] { request_exit_on_main(code); });
+}
+
+void GtkShell::request_exit_on_main(int code) {
+  if (exit_requested_) return;
+  exit_requested_ = true;
+  exit_code_ = code;
+  if (exit_requested_handler_) exit_requested_handler_();
+  while (!windows_.empty()) {
+    Window* first = windows_.front().get();
+    gtk_widget_destroy(first->window);  // forget_window runs inside
+    if (!windows_.empty() && windows_.front().get() == first) forget_window(*first);
+  }
+  if (g_main_loop_is_running(loop_)) g_main_loop_quit(loop_);
+}
+
+void GtkShell::post_to_main(std::function<void()> task) { queue_->post(std::move(task)); }
+
+bool GtkShell::on_main_thread() const { return gtk::is_main_thread(); }
+
+template <typename T, typename Work>
+T GtkShell::on_main(Work&& work, T when_stopped) {
+  if (gtk::is_main_thread()) return work();
+  // The task owns the promise: a task dropped unrun breaks it instead of
+  // leaving this thread waiting.
+  auto task = std::make_shared<std::packaged_task<T()>>(std::forward<Work>(work));
+  auto result = task->get_future();
+  queue_->post([task = std::move(task)] { (*task)(); });  // the only owner
+  try {
+    return result.get();
+  } catch (const std::future_error&) {
+    return when_stopped;
+  }
+}
+
+GtkShell::Window* GtkShell::find(const std::string& label) {
+  gtk::assert_main_thread("GtkShell::find");
+  for (auto& w : windows_)
+    if (w->label == label) return w.get();
+  return nullptr;
+}
+
+template <typename Work>
+auto GtkShell::with_window(const std::string& label, Work&& work) {
+  using R = decltype(work(std::declval<Window&>()));
+  return on_main<R>(
+      [&]() -> R {
+        Window* w = find(label);
+        if (!w) return err(no_window_error(label));
+        return work(*w);
+      },
+      err("the shell is not running"));
+}
+
+WebKitWebView* GtkShell::any_view() { return windows_.empty() ? nullptr : windows_.front()->view; }
+
+// ---------------------------------------------------------------------------
+// Windows.
+
+Status GtkShell::create_window(const WindowOptions& options) {
+  return on_main<Status>([&] { return create_window_on_main(options); },
+                         err("the shell is not running"));
+}
+
+Status GtkShell::create_window_on_main(const WindowOptions& options) {
+  gtk::assert_main_thread("GtkShell::create_window");
+  if (find(options.label)) return err("a window with label " + options.label + " already exists");
+  if (exit_requested_) return err("the application is exiting");
+
+  auto w = std::make_unique<Window>();
+  w->shell = this;
+  w->label = options.label;
+  w->resizable = options.resizable;
+
+  // One content manager per view: the message handler then knows the caller.
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  WebKitUserScript* script = webkit_user_script_new(
+      gtk::page_script(options.label).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, kMessageHandler,
+                                                                          nullptr);
+  // Views after the first share its web process: much faster and lighter.
+  // They also take its automation mode (WebKit refuses to set it again).
+  WebKitWebView* related = any_view();
+  GObject* view_object =
+      related ? static_cast<GObject*>(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
+                                                   "user-content-manager", content, "settings",
+                                                   settings_, nullptr))
+              : static_cast<GObject*>(g_object_new(
+                    WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content,
+                    "settings", settings_, "is-controlled-by-automation",
+                    options_.automation ? TRUE : FALSE, nullptr));
+  g_object_unref(content);  // the view holds it
+  w->view = WEBKIT_WEB_VIEW(view_object);
+  w->content = content;
+
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  w->window = window;
+  GtkWindow* gwindow = GTK_WINDOW(window);
+  gtk_window_set_title(gwindow, options.title.c_str());
+  gtk_window_set_resizable(gwindow, options.resizable);
+  gtk_window_set_decorated(gwindow, options.decorations);
+  gtk_window_set_focus_on_map(gwindow, options.focus);
+  gtk_window_set_keep_above(gwindow, options.always_on_top);
+  gtk_window_set_skip_taskbar_hint(gwindow, options.skip_taskbar);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(w->view));
+
+  const int width = std::max(1, static_cast<int>(std::lround(options.inner_size.width)));
+  const int height = std::max(1, static_cast<int>(std::lround(options.inner_size.height)));
+  // A non-resizable window ignores its default size: size the view instead.
+  if (options.resizable) gtk_window_set_default_size(gwindow, width, height);
+  else gtk_widget_set_size_request(GTK_WIDGET(w->view), width, height);
+  if (options.min_inner_size) {
+    GdkGeometry geometry{};
+    geometry.min_width = static_cast<int>(std::lround(options.min_inner_size->width));
+    geometry.min_height = static_cast<int>(std::lround(options.min_inner_size->height));
+    gtk_window_set_geometry_hints(gwindow, nullptr, &geometry, GDK_HINT_MIN_SIZE);
+  }
+  if (options.position) {
+    const int scale = w->scale();
+    std::pair<int, int> logical{to_logical(options.position->x, scale),
+                                to_logical(options.position->y, scale)};
+    gtk_window_move(gwindow, logical.first, logical.second);
+    w->outer_position = logical;
+  }
+  if (options.transparent) {
+    GdkScreen* screen = gtk_widget_get_screen(window);
+    GdkVisual* visual = gdk_screen_get_rgba_visual(screen);
+    // Without a compositor an alpha visual shows black, not the desktop.
+    if (visual && gdk_screen_is_composited(screen)) {
+      gtk_widget_set_visual(window, visual);
+      gtk_widget_set_app_paintable(window, TRUE);
+      GdkRGBA clear{0, 0, 0, 0};
+      webkit_web_view_set_background_color(w->view, &clear);
+    }
+  }
+  if (options.ignore_cursor_events) {
+    cairo_region_t* empty = cairo_region_create();
+    gtk_widget_input_shape_combine_region(window, empty);  // applied on realize
+    cairo_region_destroy(empty);
+  }
+  if (options.maximized) gtk_window_maximize(gwindow);
+
+  Window* raw = w.get();
+  g_signal_connect(window, "delete-event", G_CALLBACK(&Signals::delete_event), raw);
+  g_signal_connect(window, "destroy", G_CALLBACK(&Signals::destroy), raw);
+  g_signal_connect(window, "configure-event", G_CALLBACK(&Signals::configure), raw);
+  g_signal_connect(window, "focus-in-event", G_CALLBACK(&Signals::focus_in), raw);
+  g_signal_connect(window, "focus-out-event", G_CALLBACK(&Signals::focus_out), raw);
+  g_signal_connect(w->view, "key-press-event", G_CALLBACK(&Signals::key), raw);
+  g_signal_connect(w->view, "key-release-event", G_CALLBACK(&Signals::key), raw);
+  g_signal_connect(content, "script-message-with-reply-received::ipc",
+                   G_CALLBACK(&Signals::script_message), raw);
+  if (options_.automation) g_signal_connect(w->view, "close", G_CALLBACK(&Signals::view_close), raw);
+
+  windows_.push_back(std::move(w));
+  webkit_web_view_load_uri(raw->view, page_url(options.url).c_str());
+  gtk_widget_show(GTK_WIDGET(raw->view));
+  if (options.visible) gtk_widget_show(window);
+  return {};
+}
+
+bool GtkShell::window_exists(const std::string& label) {
+  return on_main<bool>([&] { return find(label) != nullptr; }, false);
+}
+
+std::vector<std::string> GtkShell::window_labels() {
+  return on_main<std::vector<std::string>>(
+      [&] {
+        std::vector<std::string> labels;
+        for (auto& w : windows_) labels.push_back(w->label);
+        return labels;
+      },
+      {});
+}
+
+Status GtkShell::destroy_window(const std::string& label) {
+  return with_window(label, [](Window& w) -> Status {
+    gtk_widget_destroy(w.window);  // forget_window runs inside
+    return {};
+  });
+}
+
+void GtkShell::forget_window(Window& window) {
+  const std::string label = window.label;
+  g_signal_handlers_disconnect_by_data(window.window, &window);
+  g_signal_handlers_disconnect_by_data(window.view, &window);
+  g_signal_handlers_disconnect_by_data(window.content, &window);
+  std::erase_if(windows_, [&](const auto& w) { return w.get() == &window; });
+  if (window_event_handler_) window_event_handler_(WindowEvent{label, WindowEventKind::Destroyed});
+}
+
+void GtkShell::close_requested(Window& window) {
+  const std::string label = window.label;
+  const Window* self = &window;
+  report(window, WindowEventKind::CloseRequested);
+  if (find(label) != self) return;  // the handler destroyed it already
+  if (windows_.size() == 1 && !exit_requested_) {
+    request_exit_on_main(0);  // the last window: the application ends
+    return;
+  }
+  gtk_widget_destroy(window.window);
+}
+
+void GtkShell::report(const Window& window, WindowEventKind kind) {
+  if (window_event_handler_) window_event_handler_(WindowEvent{window.label, kind});
+}
+
+Status GtkShell::show(const std::string& label) {
+  return with_window(label, [](Window& w) -> Status {
+    gtk_widget_show(w.window);
+    // A move made while hidden is lost by some window managers: apply it
+    // again right after showing.
+    if (w.move_on_show) {
+      gtk_window_move(GTK_WINDOW(w.window), w.move_on_show->first, w.move_on_show->second);
+      w.move_on_show.reset();
+    }
+    return {};
+  });
+}
+
+Status GtkShell::hide(const std::string& label) {
+  return with_window(label, [](Window& w) -> Status {
+    if (GdkWindow* gdk_window = w.shown_gdk_window()) {
+      GdkRectangle frame;
+      gdk_window_get_frame_extents(gdk_window, &frame);
+      w.outer_position = std::pair{frame.x, frame.y};
+      w.move_on_show = w.outer_position;
+    }
+    gtk_widget_hide(w.window);
+    return {};
+  });
+}
+
+Status GtkShell::focus(const std::string& label) {
+  return with_window(label, [](Window& w) -> Status {
+    gtk_window_present_with_time(GTK_WINDOW(w.window), GDK_CURRENT_TIME);
+    gtk_widget_grab_focus(GTK_WIDGET(w.view));
+    return {};
+  });
+}
+
+Status GtkShell::maximize(const std::string& label) {
+  return with_window(label, [](Window& w) -> Status {
+    gtk_window_maximize(GTK_WINDOW(w.window));
+    return {};
+  });
+}
+
+Status GtkShell::unmaximize(const std::string& label) {
+  return with_window(label, [](Window& w) -> Status {
+    gtk_window_unmaximize(GTK_WINDOW(w.window));
+    return {};
+  });
+}
+
+Status GtkShell::set_title(const std::string& label, const std::string& title) {
+  return with_window(label, [&](Window& w) -> Status {
+    gtk_window_set_title(GTK_WINDOW(w.window), title.c_str());
+    return {};
+  });
+}
+
+Status GtkShell::set_position(const std::string& label, PhysicalPosition position) {
+  return with_window(label, [&](Window& w) -> Status {
+    const int scale = w.scale();
+    std::pair<int, int> logical{to_logical(position.x, scale), to_logical(position.y, scale)};
+    gtk_window_move(GTK_WINDOW(w.window), logical.first, logical.second);
+    w.outer_position = logical;
+    if (!gtk_widget_get_visible(w.window)) w.move_on_show = logical;
+    return {};
+  });
+}
+
+Status GtkShell::set_outer_size(const std::string& label, PhysicalSize size) {
+  return with_window(label, [&](Window& w) -> Status {
+    const int scale = w.scale();
+    int frame_width = 0;
+    int frame_height = 0;
+    if (GdkWindow* gdk_window = w.shown_gdk_window()) {
+      GdkRectangle frame;
+      gdk_window_get_frame_extents(gdk_window, &frame);
+      int inner_width = 0;
+      int inner_height = 0;
+      gtk_window_get_size(GTK_WINDOW(w.window), &inner_width, &inner_height);
+      frame_width = std::max(0, frame.width - inner_width);
+      frame_height = std::max(0, frame.height - inner_height);
+    }
+    const int width = std::max(1, static_cast<int>(size.width) / scale - frame_width);
+    const int height = std::max(1, static_cast<int>(size.height) / scale - frame_height);
+    if (w.resizable) gtk_window_resize(GTK_WINDOW(w.window), width, height);
+    else gtk_widget_set_size_request(GTK_WIDGET(w.view), width, height);
+    return {};
+  });
+}
+
+Status GtkShell::set_ignore_cursor_events(const std::string& label, bool ignore) {
+  return with_window(label, [&](Window& w) -> Status {
+    // An empty input shape lets clicks fall through to the window below.
+    if (ignore) {
+      cairo_region_t* empty = cairo_region_create();
+      gtk_widget_input_shape_combine_region(w.window, empty);
+      cairo_region_destroy(empty);
+    } else {
+      gtk_widget_input_shape_combine_region(w.window, nullptr);
+    }
+    return {};
+  });
+}
+
+Result<PhysicalPosition> GtkShell::outer_position(const std::string& label) {
+  return with_window(label, [](Window& w) -> Result<PhysicalPosition> {
+    const int scale = w.scale();
+    if (GdkWindow* gdk_window = w.shown_gdk_window()) {
+      GdkRectangle frame;
+      gdk_window_get_frame_extents(gdk_window, &frame);
+      return PhysicalPosition{frame.x * scale, frame.y * scale};
+    }
+    auto [x, y] = w.outer_position.value_or(std::pair{0, 0});
+    return PhysicalPosition{x * scale, y * scale};
+  });
+}
+
+Result<PhysicalPosition> GtkShell::inner_position(const std::string& label) {
+  return with_window(label, [](Window& w) -> Result<PhysicalPosition> {
+    const int scale = w.scale();
+    if (GdkWindow* gdk_window = w.shown_gdk_window()) {
+      int x = 0;
+      int y = 0;
+      gdk_window_get_origin(gdk_window, &x, &y);
+      return PhysicalPosition{x * scale, y * scale};
+    }
+    auto [x, y] = w.outer_position.value_or(std::pair{0, 0});
+    return PhysicalPosition{x * scale, y * scale};
+  });
+}
+
+Result<PhysicalSize> GtkShell::outer_size(const std::string& label) {
+  return with_window(label, [](Window& w) -> Result<PhysicalSize> {
+    const int scale = w.scale();
+    int width = 0;
+    int height = 0;
+    if (GdkWindow* gdk_window = w.shown_gdk_window()) {
+      GdkRectangle frame;
+      gdk_window_get_frame_extents(gdk_window, &frame);
+      width = frame.width;
+      height = frame.height;
+    } else {
+      gtk_window_get_size(GTK_WINDOW(w.window), &width, &height);
+    }
+    return PhysicalSize{static_cast<uint32_t>(std::max(0, width * scale)),
+                        static_cast<uint32_t>(std::max(0, height * scale))};
+  });
+}
+
+Result<PhysicalSize> GtkShell::inner_size(const std::string& label) {
+  return with_window(label, [](Window& w) -> Result<PhysicalSize> {
+    const int scale = w.scale();
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(GTK_WINDOW(w.window), &width, &height);
+    return PhysicalSize{static_cast<uint32_t>(std::max(0, width * scale)),
+                        static_cast<uint32_t>(std::max(0, height * scale))};
+  });
+}
+
+Result<bool> GtkShell::is_visible(const std::string& label) {
+  return with_window(label,
+                     [](Window& w) -> Result<bool> { return gtk_widget_get_visible(w.window) != 0; });
+}
+
+Result<bool> GtkShell::is_maximized(const std::string& label) {
+  return with_window(label, [](Window& w) -> Result<bool> {
+    return gtk_window_is_maximized(GTK_WINDOW(w.window)) != 0;
+  });
+}
+
+Result<double> GtkShell::scale_factor(const std::string& label) {
+  return with_window(label, [](Window& w) -> Result<double> { return w.scale(); });
+}
+
+// ---------------------------------------------------------------------------
+// Screen.
+
+std::optional<CursorPosition> GtkShell::cursor_position() {
+  return on_main<std::optional<CursorPosition>>(
+      []() -> std::optional<CursorPosition> {
+        GdkDisplay* display = gdk_display_get_default();
+        GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
+        GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+        if (!pointer) return std::nullopt;
+        double x = 0;
+        double y = 0;
+        gdk_device_get_position_double(pointer, nullptr, &x, &y);
+        GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, static_cast<int>(x),
+                                                               static_cast<int>(y));
+        const int scale = monitor ? gdk_monitor_get_scale_factor(monitor) : 1;
+        return CursorPosition{x * scale, y * scale};
+      },
+      std::nullopt);
+}
+
+std::vector<Monitor> GtkShell::monitors() {
+  return on_main<std::vector<Monitor>>(
+      [] {
+        std::vector<Monitor> result;
+        GdkDisplay* display = gdk_display_get_default();
+        const int count = display ? gdk_display_get_n_monitors(display) : 0;
+        for (int i = 0; i < count; ++i) {
+          GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+          GdkRectangle geometry;
+          gdk_monitor_get_geometry(monitor, &geometry);
+          const int scale = gdk_monitor_get_scale_factor(monitor);
+          const char* model = gdk_monitor_get_model(monitor);
+          result.push_back(Monitor{
+              model ? model : "",
+              PhysicalPosition{geometry.x * scale, geometry.y * scale},
+              PhysicalSize{static_cast<uint32_t>(geometry.width * scale),
+                           static_cast<uint32_t>(geometry.height * scale)},
+              static_cast<double>(scale)});
+        }
+        return result;
+      },
+      {});
+}
+
+// ---------------------------------------------------------------------------
+// Page calls.
+
+void GtkShell::page_call(Window& window, const std::string& message,
+                         std::shared_ptr<Responder> responder) {
+  auto parsed = nlohmann::json::parse(message, nullptr, false);
+  if (parsed.is_discarded() || !parsed.is_object() || !parsed.contains("cmd") ||
+      !parsed["cmd"].is_string()) {
+    responder->reject("invalid call message");
+    return;
+  }
+  Invocation call;
+  call.command = parsed["cmd"].get<std::string>();
+  if (auto args = parsed.find("args"); args != parsed.end() && !args->is_null())
+    call.args = std::move(*args);
+  call.window = window.label;
+  call.responder = std::move(responder);
+
+  // Only the application's own pages may reach native code; a page that
+  // navigated elsewhere gets nothing.
+  const char* uri = webkit_web_view_get_uri(window.view);
+  if (!uri || std::string_view(uri).rfind(kAppPrefix, 0) != 0) {
+    log()->warn("refused {} from a page outside the application ({})", call.command,
+                uri ? uri : "no address");
+    call.responder->reject("Command " + call.command + " is not allowed from this page");
+    return;
+  }
+  if (call.command.rfind("plugin:", 0) == 0 &&
+      !gtk::plugin_command_allowed(call.window, call.command)) {
+    call.responder->reject("Command " + call.command + " not allowed for window " + call.window);
+    return;
+  }
+  if (call.command == "plugin:event|emit") return serve_emit(call, false);
+  if (call.command == "plugin:event|emit_to") return serve_emit(call, true);
+
+  bool known = false;
+  auto responder_copy = call.responder;
+  const std::string command = call.command;
+  if (command_handler_) {
+    try {
+      known = command_handler_(std::move(call));
+    } catch (const std::exception& e) {
+      log()->error("command {} failed: {}", command, e.what());
+      responder_copy->reject(e.what());
+      return;
+    }
+  }
+  if (!known) responder_copy->reject("Command " + command + " not found");
+}
+
+void GtkShell::serve_emit(const Invocation& call, bool to_one_window) {
+  const std::string name = to_one_window ? "emit_to" : "emit";
+  auto text = [&](const char* key) -> Result<std::string> {
+    auto it = call.args.is_object() ? call.args.find(key) : call.args.end();
+    if (!call.args.is_object() || it == call.args.end())
+      return err(std::string("invalid args `") + key + "` for command `" + name + "`: command " +
+                 name + " missing required key " + key);
+    if (!it->is_string())
+      return err(std::string("invalid args `") + key + "` for command `" + name +
+                 "`: invalid type: " + it->type_name() + ", expected a string");
+    return it->get<std::string>();
+  };
+  Result<std::string> target = to_one_window ? text("target") : Result<std::string>(std::string());
+  if (!target) return call.responder->reject(target.error());
+  auto event = text("event");
+  if (!event) return call.responder->reject(event.error());
+  auto payload = call.args.find("payload");
+  const nlohmann::json null;
+  const nlohmann::json& value = payload != call.args.end() ? *payload : null;
+  if (to_one_window) (void)emit_to(*target, *event, value);
+  else (void)emit(*event, value);
+  call.responder->resolve_null();
+}
+
+// ---------------------------------------------------------------------------
+// Events to pages.
+
+Status GtkShell::emit(const std::string& event, const nlohmann::json& payload) {
+  enqueue_event(std::nullopt, gtk::delivery_item(event, gtk::json_text(payload), nullptr));
+  return {};
+}
+
+Status GtkShell::emit_to(const std::string& label, const std::string& event,
+                         const nlohmann::json& payload) {
+  enqueue_event(label, gtk::delivery_item(event, gtk::json_text(payload), &label));
+  return {};
+}
+
+void GtkShell::enqueue_event(std::optional<std::string> target, std::string item) {
+  bool schedule = false;
+  {
+    std::lock_guard lock(events_mutex_);
+    schedule = events_.empty();
+    events_.push_back(QueuedEvent{std::move(target), std::move(item)});
+  }
+  // One flush per main-loop turn delivers everything queued until then.
+  if (schedule) queue_->post([this] { flush_events(); }, kFlushPriority);
+}
+
+void GtkShell::flush_events() {
+  std::vector<QueuedEvent> batch;
+  bool more = false;
+  {
+    std::lock_guard lock(events_mutex_);
+    size_t bytes = 0;
+    while (!events_.empty() && (batch.empty() || bytes < kFlushBytes)) {
+      bytes += events_.front().item.size();
+      batch.push_back(std::move(events_.front()));
+      events_.pop_front();
+    }
+    more = !events_.empty();
+  }
+  if (more) queue_->post([this] { flush_events(); }, kFlushPriority);
+
+  std::vector<const std::string*> items;
+  for (const auto& w : windows_) {
+    items.clear();
+    for (const auto& event : batch)
+      if (!event.target || *event.target == w->label) items.push_back(&event.item);
+    if (!items.empty()) w->evaluate(gtk::delivery_script(items));
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+Result<std::filesystem::path> GtkShell::app_data_dir() {
+  std::filesystem::path base;
+  const char* data_home = std::getenv("XDG_DATA_HOME");
+  if (data_home && data_home[0] == '/') {
+    base = data_home;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) home = g_get_home_dir();
+    if (!home || !*home) return err("cannot find the home folder");
+    base = std::filesystem::path(home) / ".local" / "share";
+  }
+  return base / options_.identifier;
+}
+
+}  // namespace quillpane::shell

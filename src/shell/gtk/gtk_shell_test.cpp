@@ -1,0 +1,447 @@
+// Needs an X display (run under xvfb-run); skipped without one.
+#include "shell/gtk/gtk_shell.hpp"
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <thread>
+
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace quillpane::shell {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool have_display() {
+  const char* display = std::getenv("DISPLAY");
+  return display && *display;
+}
+
+// Keeps WebKit's caches and stores out of the user's home. One fixed folder,
+// reused by every run: WebKit's helper processes outlive the test process and
+// would still write into a folder removed at exit.
+void use_scratch_data_folders() {
+  const auto folder = std::filesystem::temp_directory_path() /
+                      ("quillpane-gtk-shell-test-" + std::to_string(getuid()));
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  setenv("XDG_DATA_HOME", folder.c_str(), 1);
+  setenv("XDG_CACHE_HOME", folder.c_str(), 1);
+}
+
+// Runs the main loop until `done` holds or the time is up.
+bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 4s) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  guint tick = g_timeout_add(5, [](gpointer) { return gboolean(G_SOURCE_CONTINUE); }, nullptr);
+  bool ok = true;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ok = false;
+      break;
+    }
+    g_main_context_iteration(nullptr, TRUE);
+  }
+  g_source_remove(tick);
+  return ok;
+}
+
+AssetHandler pages(std::map<std::string, ServedAsset> files) {
+  return [files = std::move(files)](const std::string& path) -> Result<ServedAsset> {
+    auto it = files.find(path == "/" ? "/index.html" : path);
+    if (it == files.end()) return err("asset not found: " + path);
+    return it->second;
+  };
+}
+
+WindowOptions window(const std::string& label) {
+  WindowOptions options;
+  options.label = label;
+  return options;
+}
+
+ServedAsset html(std::string body) { return {std::move(body), "text/html", std::nullopt}; }
+ServedAsset script(std::string body) { return {std::move(body), "text/javascript", std::nullopt}; }
+
+std::string page_with(const std::string& js) {
+  return "<!doctype html><html><head><meta charset=\"utf-8\"></head><body><script>" + js +
+         "</script></body></html>";
+}
+
+// Runs `work` on another thread while the main loop keeps turning (window
+// operations from other threads wait for the main thread).
+void off_main(std::function<void()> work) {
+  std::atomic<bool> done = false;
+  std::thread thread([&] {
+    work();
+    done = true;
+  });
+  pump_until([&] { return done.load(); });
+  thread.join();
+}
+
+// A shell whose command handler records every "report" call of the pages.
+class GtkShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!have_display()) GTEST_SKIP() << "no DISPLAY";
+    use_scratch_data_folders();
+  }
+
+  void start(std::map<std::string, ServedAsset> files, CommandHandler extra = nullptr) {
+    GtkShellOptions options;
+    options.identifier = "com.example.shelltest";
+    options.asset_handler = pages(std::move(files));
+    options.app_name = "ShellTest";
+    options.app_version = "0.1.0";
+    shell_ = std::make_unique<GtkShell>(std::move(options));
+    shell_->set_command_handler([this, extra](Invocation call) {
+      if (call.command == "report") {
+        reports_.push_back({call.window, call.args});
+        call.responder->resolve_null();
+        return true;
+      }
+      return extra ? extra(std::move(call)) : false;
+    });
+  }
+
+  // The first report of a window, waiting for it.
+  nlohmann::json report_from(const std::string& label, size_t index = 0) {
+    auto count = [&] {
+      size_t n = 0;
+      for (auto& [window, args] : reports_) n += window == label;
+      return n;
+    };
+    EXPECT_TRUE(pump_until([&] { return count() > index; })) << "no report from " << label;
+    size_t n = 0;
+    for (auto& [window, args] : reports_)
+      if (window == label && n++ == index) return args;
+    return nullptr;
+  }
+
+  std::unique_ptr<GtkShell> shell_;
+  std::vector<std::pair<std::string, nlohmann::json>> reports_;
+  std::vector<std::thread> threads_;
+
+  void TearDown() override {
+    for (auto& t : threads_) t.join();
+  }
+};
+
+TEST_F(GtkShellTest, PageCallsResolveRejectAndNameTheirWindow) {
+  const std::string js = R"(
+    (async () => {
+      const out = { label: window.__SHELL__.label };
+      out.echo = await __SHELL__.invoke('echo', { a: 1, s: 'é' });
+      try { await __SHELL__.invoke('x'); } catch (e) { out.unknownType = typeof e; out.unknown = e; }
+      try { await __SHELL__.invoke('fail'); } catch (e) { out.fail = e; }
+      out.nothing = await __SHELL__.invoke('nothing');
+      out.later = await __SHELL__.invoke('later', { n: 41 });
+      try { await __SHELL__.invoke('dropped'); } catch (e) { out.droppedType = typeof e; }
+      out.src = __SHELL__.convertFileSrc('/tmp/a b/c.png');
+      await __SHELL__.invoke('report', out);
+      location.href = OUTSIDE;  // a page the application does not serve
+    })();)";
+  // The outside page brings its own call's outcome back in the address.
+  const std::string outside =
+      (std::filesystem::temp_directory_path() / "gtk-shell-test-outside.html").string();
+  std::ofstream(outside) << R"(<!doctype html><script>
+    __SHELL__.invoke('echo', {}).then(() => 'answered', (e) => e).then((result) => {
+      location.href = 'app://localhost/back?' + encodeURIComponent(result);
+    });</script>)";
+  const std::string back = page_with("__SHELL__.invoke('report', { outside: decodeURIComponent(location.search.slice(1)) });");
+  std::vector<std::string> callers;
+  start({{"/index.html",
+          html(page_with("const OUTSIDE = 'asset://localhost/' + encodeURIComponent(" +
+                         nlohmann::json(outside).dump() + ");" + js))},
+         {"/back", html(back)}},
+        [&](Invocation call) {
+          callers.push_back(call.window);
+          if (call.command == "echo") call.responder->resolve(call.args);
+          else if (call.command == "fail") call.responder->reject("boom: it failed");
+          else if (call.command == "nothing") call.responder->resolve_null();
+          else if (call.command == "later")
+            threads_.emplace_back([call] {  // answered from another thread
+              std::this_thread::sleep_for(5ms);
+              call.responder->resolve(nlohmann::json(call.args["n"].get<int>() + 1));
+              call.responder->reject("a second answer is ignored");
+            });
+          else if (call.command == "dropped") return true;  // never answered
+          else return false;
+          return true;
+        });
+  ASSERT_TRUE(shell_->create_window(window("main")).ok());
+
+  auto out = report_from("main");
+  EXPECT_EQ(out["label"], "main");
+  EXPECT_EQ(out["echo"], (nlohmann::json{{"a", 1}, {"s", "é"}}));
+  EXPECT_EQ(out["unknownType"], "string");
+  EXPECT_EQ(out["unknown"], "Command x not found");
+  EXPECT_EQ(out["fail"], "boom: it failed");
+  EXPECT_TRUE(out["nothing"].is_null());
+  EXPECT_EQ(out["later"], 42);
+  EXPECT_EQ(out["droppedType"], "string");
+  EXPECT_EQ(out["src"], "asset://localhost/%2Ftmp%2Fa%20b%2Fc.png");
+  for (const auto& caller : callers) EXPECT_EQ(caller, "main");
+
+  const size_t calls = callers.size();
+  EXPECT_EQ(report_from("main", 1)["outside"], "Command echo is not allowed from this page");
+  EXPECT_EQ(callers.size(), calls);  // the handler never saw the outside call
+  std::filesystem::remove(outside);
+}
+
+TEST_F(GtkShellTest, EventsArriveInOrderOneBatchPerTurnAndOnlyWhereAddressed) {
+  // Counts script tasks: handlers of one batch run with no microtask
+  // checkpoint in between.
+  const std::string js = R"(
+    const seen = [], hellos = [];
+    let batches = 0, open = false, target, once = 0, removed = 0;
+    const done = () => hellos.length === 2 &&
+        __SHELL__.invoke('report', { seen, batches, hellos, target: target ?? null, once, removed });
+    let stop;
+    __SHELL__.listen('tick', () => { once++; stop(); }).then((unlisten) => { stop = unlisten; });
+    const dropped = () => removed++;
+    __SHELL__.listen('tick', dropped).then(() => __SHELL__.unlisten('tick', dropped));
+    __SHELL__.listen('hello', (e) => { hellos.push(e.payload.from); done(); }).then(() =>
+    __SHELL__.listen('tick', (e) => {
+      if (!open) { open = true; batches++; queueMicrotask(() => { open = false; }); }
+      seen.push(e.payload);
+      if (e.payload === 'end') {
+        target = e.windowLabel;
+        __SHELL__.emit('hello', { from: __SHELL__.label });
+      }
+    })).then(() => __SHELL__.invoke('report', { ready: true }));)";
+  start({{"/index.html", html(page_with(js))}});
+  ASSERT_TRUE(shell_->create_window(window("main")).ok());
+  ASSERT_TRUE(shell_->create_window(window("second")).ok());
+  EXPECT_EQ(shell_->window_labels(), (std::vector<std::string>{"main", "second"}));
+  ASSERT_EQ(report_from("main")["ready"], true);
+  ASSERT_EQ(report_from("second")["ready"], true);
+
+  // Emitted from another thread while the main loop is not turning.
+  std::thread([this] {
+    for (int i = 0; i < 1000; ++i) {
+      if (i % 10 == 0) (void)shell_->emit_to("main", "tick", i);
+      else if (i % 10 == 5) (void)shell_->emit_to("second", "tick", i);
+      else (void)shell_->emit("tick", i);
+    }
+    (void)shell_->emit_to("nobody", "tick", -1);
+    (void)shell_->emit("other", -2);
+    (void)shell_->emit("tick", "end");
+  }).join();
+
+  for (const std::string label : {"main", "second"}) {
+    auto out = report_from(label, 1);
+    std::vector<nlohmann::json> expected;
+    for (int i = 0; i < 1000; ++i)
+      if (i % 10 != (label == "main" ? 5 : 0)) expected.emplace_back(i);
+    expected.emplace_back("end");
+    EXPECT_EQ(out["seen"], nlohmann::json(expected)) << label;
+    EXPECT_EQ(out["batches"], 1) << label;
+    EXPECT_TRUE(out["target"].is_null()) << label;
+    EXPECT_EQ(out["once"], 1) << label;     // unlistened inside its first event
+    EXPECT_EQ(out["removed"], 0) << label;  // unlistened before any event
+    // Page emits reach every window, the sender included.
+    auto hellos = out["hellos"].get<std::vector<std::string>>();
+    std::sort(hellos.begin(), hellos.end());
+    EXPECT_EQ(hellos, (std::vector<std::string>{"main", "second"})) << label;
+  }
+}
+
+TEST_F(GtkShellTest, WindowOperationsUsePhysicalPixels) {
+  start({{"/index.html", html("<!doctype html><p>window</p>")}});
+  std::vector<WindowEvent> events;
+  shell_->set_window_event_handler([&](const WindowEvent& e) { events.push_back(e); });
+  WindowOptions options = window("w");
+  options.inner_size = {300, 200};
+  options.min_inner_size = LogicalSize{120, 100};
+  options.position = PhysicalPosition{60, 40};
+  options.decorations = false;
+  ASSERT_TRUE(shell_->create_window(options).ok());
+  auto dup = shell_->create_window(window("w"));
+  ASSERT_FALSE(dup.ok());
+  EXPECT_EQ(dup.error(), "a window with label w already exists");
+
+  const int scale = static_cast<int>(*shell_->scale_factor("w"));
+  ASSERT_TRUE(pump_until([&] {
+    auto size = shell_->inner_size("w");
+    auto position = shell_->outer_position("w");
+    return size.ok() && *size == PhysicalSize{300u * scale, 200u * scale} && position.ok() &&
+           *position == PhysicalPosition{60, 40};
+  })) << "scale " << scale;
+
+  off_main([&] {
+    EXPECT_TRUE(shell_->set_position("w", {200, 120}).ok());
+    EXPECT_TRUE(shell_->set_outer_size("w", {400u * scale, 260u * scale}).ok());
+  });
+  EXPECT_TRUE(pump_until([&] {
+    auto size = shell_->outer_size("w");
+    auto position = shell_->outer_position("w");
+    return size.ok() && *size == PhysicalSize{400u * scale, 260u * scale} && position.ok() &&
+           *position == PhysicalPosition{200, 120};
+  }));
+  // Outer sizes below the minimum are clamped by the size hints.
+  EXPECT_TRUE(shell_->set_outer_size("w", {10, 10}).ok());
+  EXPECT_TRUE(pump_until([&] {
+    return *shell_->inner_size("w") == PhysicalSize{120u * scale, 100u * scale};
+  }));
+
+  EXPECT_TRUE(shell_->hide("w").ok());
+  EXPECT_EQ(*shell_->is_visible("w"), false);
+  EXPECT_EQ(*shell_->outer_position("w"), (PhysicalPosition{200, 120}));  // kept while hidden
+  EXPECT_TRUE(shell_->set_position("w", {30, 20}).ok());
+  EXPECT_TRUE(shell_->show("w").ok());
+  EXPECT_TRUE(pump_until([&] { return *shell_->outer_position("w") == PhysicalPosition{30, 20}; }));
+
+  auto has = [&](WindowEventKind kind) {
+    for (auto& e : events)
+      if (e.label == "w" && e.kind == kind) return true;
+    return false;
+  };
+  EXPECT_TRUE(has(WindowEventKind::Moved));
+  EXPECT_TRUE(has(WindowEventKind::Resized));
+
+  EXPECT_TRUE(shell_->destroy_window("w").ok());
+  EXPECT_TRUE(has(WindowEventKind::Destroyed));
+  EXPECT_FALSE(shell_->window_exists("w"));
+  EXPECT_EQ(shell_->show("w").error(), no_window_error("w"));
+  EXPECT_EQ(shell_->outer_size("w").error(), no_window_error("w"));
+
+  auto monitors = shell_->monitors();
+  ASSERT_FALSE(monitors.empty());
+  EXPECT_GT(monitors[0].size.width, 0u);
+  EXPECT_EQ(monitors[0].scale_factor, scale);
+  EXPECT_TRUE(shell_->cursor_position().has_value());
+}
+
+// GDK reads GDK_SCALE once per process: the check runs in a child process.
+TEST_F(GtkShellTest, ScaleTwoDoublesPhysicalPixels) {
+  const char* scale = std::getenv("GDK_SCALE");
+  if (scale && std::string(scale) == "2") {
+    start({{"/index.html", html("<!doctype html><p>scaled</p>")}});
+    WindowOptions options = window("s");
+    options.inner_size = {200, 100};
+    options.position = PhysicalPosition{80, 60};
+    options.decorations = false;
+    ASSERT_TRUE(shell_->create_window(options).ok());
+    EXPECT_EQ(*shell_->scale_factor("s"), 2.0);
+    EXPECT_TRUE(pump_until([&] {
+      return *shell_->inner_size("s") == PhysicalSize{400, 200} &&
+             *shell_->outer_position("s") == PhysicalPosition{80, 60};
+    })) << shell_->inner_size("s")->width << "x" << shell_->inner_size("s")->height << " at "
+        << shell_->outer_position("s")->x << "," << shell_->outer_position("s")->y;
+    EXPECT_EQ(shell_->monitors().at(0).scale_factor, 2.0);
+    return;
+  }
+  gchar* out = nullptr;
+  gint status = 0;
+  std::string filter = "--gtest_filter=GtkShellTest.ScaleTwoDoublesPhysicalPixels";
+  gchar* argv[] = {const_cast<gchar*>("/proc/self/exe"), filter.data(), nullptr};
+  gchar** envp = g_environ_setenv(g_get_environ(), "GDK_SCALE", "2", TRUE);
+  GError* error = nullptr;
+  ASSERT_TRUE(g_spawn_sync(nullptr, argv, envp, G_SPAWN_STDERR_TO_DEV_NULL, nullptr, nullptr, &out,
+                           nullptr, &status, &error));
+  g_strfreev(envp);
+  std::string output = out ? out : "";
+  g_free(out);
+  EXPECT_TRUE(g_spawn_check_wait_status(status, nullptr)) << output;
+  EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+}
+
+TEST_F(GtkShellTest, ServesSchemesWithPolicyAndErrors) {
+  const std::string file = (std::filesystem::temp_directory_path() / "gtk shell test é.txt").string();
+  std::ofstream(file) << "file text";
+  const std::string js = R"(
+    (async () => {
+      const out = { inlineRan: window.inlineRan === true, shell: typeof window.__SHELL__ };
+      const get = async (url) => {
+        try { const r = await fetch(url); return [r.status, await r.text()]; }
+        catch (e) { return ['failed', String(e)]; }
+      };
+      out.file = await get(__SHELL__.convertFileSrc(FILE));
+      out.badPath = await get('asset://localhost/%zz');
+      out.missingFile = (await get(__SHELL__.convertFileSrc('/nonexistent/x.txt')))[0];
+      out.missingAsset = await get('/missing.js');
+      await __SHELL__.invoke('report', out);
+    })();)";
+  ServedAsset index{R"(<!doctype html><meta charset="utf-8"><script>window.inlineRan = true;</script>
+                       <script src="/main.js"></script>)",
+                    "text/html", "default-src 'self'; connect-src app: asset:"};
+  start({{"/index.html", index},
+         {"/main.js", script("const FILE = " + nlohmann::json(file).dump() + ";" + js)}});
+  WindowOptions options = window("main");
+  options.url = "/?project=x";
+  ASSERT_TRUE(shell_->create_window(options).ok());
+  auto out = report_from("main");
+  std::filesystem::remove(file);
+  EXPECT_EQ(out["inlineRan"], false);  // the policy header applies
+  EXPECT_EQ(out["shell"], "object");   // the bridge is injected despite it
+  EXPECT_EQ(out["file"], (nlohmann::json{200, "file text"}));
+  EXPECT_EQ(out["badPath"], (nlohmann::json{404, "asset protocol path \"%zz\" is not valid: invalid percent-encoding"}));
+  EXPECT_EQ(out["missingFile"], 404);
+  EXPECT_EQ(out["missingAsset"], (nlohmann::json{404, "asset not found: /missing.js"}));
+}
+
+TEST_F(GtkShellTest, RequestExitWarnsFirstThenClosesEverything) {
+  start({{"/index.html", html("<!doctype html>")}});
+  std::vector<std::string> order;
+  shell_->set_exit_requested_handler([&] {
+    order.push_back("exit requested, windows: " + std::to_string(shell_->window_labels().size()));
+  });
+  shell_->set_window_event_handler([&](const WindowEvent& e) {
+    if (e.kind == WindowEventKind::Destroyed) order.push_back("destroyed " + e.label);
+  });
+  int code = shell_->run([&] {
+    order.push_back("ready");
+    ASSERT_TRUE(shell_->create_window(window("a")).ok());
+    WindowOptions hidden = window("b");
+    hidden.visible = false;
+    ASSERT_TRUE(shell_->create_window(hidden).ok());
+    threads_.emplace_back([this] {
+      shell_->request_exit(7);
+      shell_->request_exit(9);  // only the first counts
+    });
+  });
+  EXPECT_EQ(code, 7);
+  EXPECT_EQ(order, (std::vector<std::string>{"ready", "exit requested, windows: 2", "destroyed a",
+                                             "destroyed b"}));
+  // After the loop ended, calls from other threads fail instead of waiting.
+  std::thread([this] {  // the loop no longer turns: nothing may wait for it
+    EXPECT_FALSE(shell_->create_window(window("late")).ok());
+    EXPECT_TRUE(shell_->window_labels().empty());
+  }).join();
+}
+
+TEST_F(GtkShellTest, SuperKeyReportsAsMeta) {
+  gchar* xdotool = g_find_program_in_path("xdotool");
+  if (!xdotool) GTEST_SKIP() << "xdotool not installed";
+  g_free(xdotool);
+  const std::string js = R"(
+    const keys = [];
+    addEventListener('keydown', (e) => {
+      if (e.key === 'k' || e.key === 'j') keys.push([e.key, e.metaKey, e.getModifierState('Meta')]);
+      if (e.key === 'j') __SHELL__.invoke('report', { keys });
+    });
+    __SHELL__.invoke('report', { ready: true });)";
+  start({{"/index.html", html(page_with(js))}});
+  WindowOptions options = window("main");
+  options.title = "super-key-test";
+  ASSERT_TRUE(shell_->create_window(options).ok());
+  ASSERT_EQ(report_from("main")["ready"], true);
+  threads_.emplace_back([] {
+    // No window manager under Xvfb: focus the window explicitly.
+    int rc = std::system(
+        "id=$(xdotool search --name '^super-key-test$' | head -1) && "
+        "xdotool windowfocus --sync $id && xdotool key super+k j");
+    EXPECT_EQ(rc, 0);
+  });
+  auto out = report_from("main", 1);
+  EXPECT_EQ(out["keys"], (nlohmann::json{{"k", true, true}, {"j", false, false}}));
+}
+
+}  // namespace
+}  // namespace quillpane::shell

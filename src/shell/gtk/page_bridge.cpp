@@ -1,0 +1,64 @@
+#include "shell/gtk/page_bridge.hpp"
+
+#include "shell/gtk/bridge_script.hpp"
+
+namespace quillpane::shell::gtk {
+
+std::string page_script(const std::string& label) {
+  std::string script = "(function (windowLabel) {\n";
+  script += kBridgeScript;
+  script += "\n})(";
+  script += json_text(label);
+  script += ");\n";
+  return script;
+}
+
+std::string json_text(const nlohmann::json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string ok_reply(std::string_view value_json) {
+  std::string reply = "{\"ok\":";
+  reply += value_json.empty() ? std::string_view("null") : value_json;
+  reply += '}';
+  return reply;
+}
+
+std::string error_reply(std::string_view error) {
+  return "{\"err\":" + json_text(std::string(error)) + "}";
+}
+
+std::string delivery_item(const std::string& event, std::string_view payload_json,
+                          const std::string* target_label) {
+  std::string item = "[";
+  item += json_text(event);
+  item += ',';
+  item += payload_json.empty() ? std::string_view("null") : payload_json;
+  if (target_label) {
+    item += ',';
+    item += json_text(*target_label);
+  }
+  item += ']';
+  return item;
+}
+
+std::string delivery_script(const std::vector<const std::string*>& items) {
+  size_t size = 64;
+  for (const auto* item : items) size += item->size() + 1;
+  std::string script;
+  script.reserve(size);
+  script += "window.__SHELL__&&window.__SHELL__.__deliver([";
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i) script += ',';
+    script += *items[i];
+  }
+  script += "]);";
+  return script;
+}
+
+std::string super_key_script(bool down) {
+  return down ? "window.__SHELL__&&window.__SHELL__.__setSuper(true);"
+              : "window.__SHELL__&&window.__SHELL__.__setSuper(false);";
+}
+
+}  // namespace quillpane::shell::gtk

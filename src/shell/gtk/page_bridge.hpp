@@ -1,0 +1,32 @@
+#pragma once
+// The texts exchanged with the page bridge: the injected script, call replies
+// and event deliveries.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace quillpane::shell::gtk {
+
+// The bridge script for one window, with that window's label bound in.
+std::string page_script(const std::string& label);
+
+// JSON text of a value; invalid UTF-8 in strings is replaced, never thrown on.
+std::string json_text(const nlohmann::json& value);
+
+// Reply envelopes the bridge unwraps: {"ok": value} fulfils, {"err": text} rejects.
+std::string ok_reply(std::string_view value_json);
+std::string error_reply(std::string_view error);
+
+// One event as an element of a delivery batch: [name, payload] for events to
+// every window, [name, payload, label] for events to one window.
+std::string delivery_item(const std::string& event, std::string_view payload_json,
+                          const std::string* target_label);
+// One script delivering the given items in order.
+std::string delivery_script(const std::vector<const std::string*>& items);
+
+// Tells the bridge whether the Super key is held.
+std::string super_key_script(bool down);
+
+}  // namespace quillpane::shell::gtk

@@ -1,0 +1,141 @@
+#include "shell/gtk/uri_schemes.hpp"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gio/gio.h>
+
+#include "lib/logging.hpp"
+#include "shell/gtk/asset_path.hpp"
+#include "shell/gtk/main_thread.hpp"
+
+namespace quillpane::shell::gtk {
+namespace {
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+std::shared_ptr<spdlog::logger> log() { return logging::get("quillpane_lib::shell"); }
+
+template <typename T>
+struct GObjectUnref {
+  void operator()(T* object) const { g_object_unref(object); }
+};
+template <typename T>
+using GObjectPtr = std::unique_ptr<T, GObjectUnref<T>>;
+
+void finish(WebKitURISchemeRequest* request, GInputStream* stream, gint64 length, int status,
+            const std::string& content_type, const Headers& headers) {
+  GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream, length));
+  webkit_uri_scheme_response_set_status(response.get(), status, nullptr);
+  webkit_uri_scheme_response_set_content_type(response.get(), content_type.c_str());
+  // Explicit headers replace the implicit ones, so the content type goes in too
+  // (pages read it from fetch answers).
+  SoupMessageHeaders* soup_headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(soup_headers, "Content-Type", content_type.c_str());
+  for (const auto& [name, value] : headers)
+    soup_message_headers_append(soup_headers, name.c_str(), value.c_str());
+  webkit_uri_scheme_response_set_http_headers(response.get(), soup_headers);  // takes it
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+void free_string(gpointer data) { std::unique_ptr<std::string> owned(static_cast<std::string*>(data)); }
+
+void finish_with_bytes(WebKitURISchemeRequest* request, std::string body, int status,
+                       const std::string& content_type, const Headers& headers) {
+  auto owned = std::make_unique<std::string>(std::move(body));
+  const gsize size = owned->size();
+  const char* data = owned->data();
+  GBytes* bytes = g_bytes_new_with_free_func(data, size, &free_string, owned.release());
+  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+  g_bytes_unref(bytes);
+  finish(request, stream.get(), static_cast<gint64>(size), status, content_type, headers);
+}
+
+void finish_with_error(WebKitURISchemeRequest* request, const std::string& error,
+                       const Headers& headers) {
+  finish_with_bytes(request, error, 404, "text/plain; charset=utf-8", headers);
+}
+
+bool is_html(const std::string& content_type) {
+  return content_type.rfind("text/html", 0) == 0;
+}
+
+void serve_app(WebKitURISchemeRequest* request, gpointer data) {
+  assert_main_thread("serve_app");
+  const auto& assets = *static_cast<std::shared_ptr<const AssetHandler>*>(data);
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  Result<ServedAsset> asset = err("no asset handler");
+  if (*assets) {
+    try {
+      asset = (*assets)(path ? path : "/");
+    } catch (const std::exception& e) {
+      asset = err(e.what());
+    }
+  }
+  if (!asset) {
+    log()->warn("app scheme: {}", asset.error());
+    finish_with_error(request, asset.error(), {});
+    return;
+  }
+  Headers headers;
+  if (asset->content_security_policy && is_html(asset->content_type))
+    headers.emplace_back("Content-Security-Policy", *asset->content_security_policy);
+  finish_with_bytes(request, std::move(asset->bytes), 200, asset->content_type, headers);
+}
+
+std::string mime_type_for(const std::string& path) {
+  std::unique_ptr<char, decltype(&g_free)> content_type(
+      g_content_type_guess(path.c_str(), nullptr, 0, nullptr), &g_free);
+  if (!content_type) return "application/octet-stream";
+  std::unique_ptr<char, decltype(&g_free)> mime(g_content_type_get_mime_type(content_type.get()),
+                                                &g_free);
+  return mime ? mime.get() : "application/octet-stream";
+}
+
+void serve_asset(WebKitURISchemeRequest* request, gpointer) {
+  assert_main_thread("serve_asset");
+  // Pages on the application scheme fetch these cross-origin.
+  const Headers headers{{"Access-Control-Allow-Origin", kAppOrigin}};
+  const char* request_path = webkit_uri_scheme_request_get_path(request);
+  auto path = asset_file_path(request_path ? request_path : "");
+  if (!path) {
+    log()->warn("asset scheme: {}", path.error());
+    finish_with_error(request, path.error(), headers);
+    return;
+  }
+  GObjectPtr<GFile> file(g_file_new_for_path(path->c_str()));
+  GError* error = nullptr;
+  GObjectPtr<GFileInputStream> stream(g_file_read(file.get(), nullptr, &error));
+  if (!stream) {
+    std::string text = error ? error->message : "cannot read " + *path;
+    g_clear_error(&error);
+    finish_with_error(request, text, headers);
+    return;
+  }
+  gint64 size = -1;
+  if (GFileInfo* info = g_file_input_stream_query_info(stream.get(), G_FILE_ATTRIBUTE_STANDARD_SIZE,
+                                                       nullptr, nullptr)) {
+    size = g_file_info_get_size(info);
+    g_object_unref(info);
+  }
+  // The web view reads the stream as it needs it: large files are never held whole.
+  finish(request, G_INPUT_STREAM(stream.get()), size, 200, mime_type_for(*path), headers);
+}
+
+void release_assets(gpointer data) {
+  std::unique_ptr<std::shared_ptr<const AssetHandler>> owned(
+      static_cast<std::shared_ptr<const AssetHandler>*>(data));
+}
+
+}  // namespace
+
+void register_uri_schemes(WebKitWebContext* context, std::shared_ptr<const AssetHandler> assets) {
+  auto owned = std::make_unique<std::shared_ptr<const AssetHandler>>(std::move(assets));
+  webkit_web_context_register_uri_scheme(context, kAppScheme, &serve_app, owned.release(),
+                                         &release_assets);
+  webkit_web_context_register_uri_scheme(context, kAssetScheme, &serve_asset, nullptr, nullptr);
+}
+
+}  // namespace quillpane::shell::gtk

@@ -1,0 +1,20 @@
+#pragma once
+// The URL schemes that the shell serves to its web views: "app" (the
+// application's assets and pages) and "asset" (local files by path).
+#include <memory>
+
+#include <webkit2/webkit2.h>
+
+#include "shell/shell.hpp"
+
+namespace quillpane::shell::gtk {
+
+inline constexpr const char* kAppScheme = "app";
+inline constexpr const char* kAssetScheme = "asset";
+// The origin of every application page.
+inline constexpr const char* kAppOrigin = "app://localhost";
+
+// Registers both schemes on the context, which keeps `assets` as long as it needs it.
+void register_uri_schemes(WebKitWebContext* context, std::shared_ptr<const AssetHandler> assets);
+
+}  // namespace quillpane::shell::gtk

@@ -1,0 +1,136 @@
+#pragma once
+// The in-memory shell: windows, events and command calls kept as plain data, so
+// native tests can check them without a display. The constructing thread counts
+// as the main thread; posted tasks run when the test pumps them.
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "shell/shell.hpp"
+
+namespace quillpane::shell {
+
+struct EmittedEvent {
+  std::optional<std::string> target;  // none: to all windows
+  std::string event;
+  nlohmann::json payload;
+};
+
+struct MemoryWindow {
+  WindowOptions options;
+  std::string title;
+  PhysicalPosition position;
+  PhysicalSize size;
+  bool visible = true;
+  bool maximized = false;
+  bool focused = false;
+  bool ignore_cursor_events = false;
+};
+
+// The answer a page would get: a JSON text or an error text.
+struct CallAnswer {
+  bool ok = false;
+  std::string value;  // JSON text when ok, the error text otherwise
+  nlohmann::json json() const { return nlohmann::json::parse(value); }
+};
+
+class MemoryShell : public Shell {
+ public:
+  explicit MemoryShell(std::filesystem::path app_data_dir);
+
+  void set_command_handler(CommandHandler handler) override;
+  void set_window_event_handler(WindowEventHandler handler) override;
+  void set_exit_requested_handler(std::function<void()> handler) override;
+  int run(std::function<void()> on_ready) override;
+  void request_exit(int code) override;
+  void post_to_main(std::function<void()> task) override;
+  bool on_main_thread() const override;
+
+  Status create_window(const WindowOptions& options) override;
+  bool window_exists(const std::string& label) override;
+  std::vector<std::string> window_labels() override;
+  Status destroy_window(const std::string& label) override;
+  Status show(const std::string& label) override;
+  Status hide(const std::string& label) override;
+  Status focus(const std::string& label) override;
+  Status maximize(const std::string& label) override;
+  Status unmaximize(const std::string& label) override;
+  Status set_title(const std::string& label, const std::string& title) override;
+  Status set_position(const std::string& label, PhysicalPosition position) override;
+  Status set_outer_size(const std::string& label, PhysicalSize size) override;
+  Status set_ignore_cursor_events(const std::string& label, bool ignore) override;
+  Result<PhysicalPosition> outer_position(const std::string& label) override;
+  Result<PhysicalPosition> inner_position(const std::string& label) override;
+  Result<PhysicalSize> outer_size(const std::string& label) override;
+  Result<PhysicalSize> inner_size(const std::string& label) override;
+  Result<bool> is_visible(const std::string& label) override;
+  Result<bool> is_maximized(const std::string& label) override;
+  Result<double> scale_factor(const std::string& label) override;
+  std::optional<CursorPosition> cursor_position() override;
+  std::vector<Monitor> monitors() override;
+  Status emit(const std::string& event, const nlohmann::json& payload) override;
+  Status emit_to(const std::string& label, const std::string& event,
+                 const nlohmann::json& payload) override;
+  Result<std::filesystem::path> app_data_dir() override;
+
+  // Test controls.
+  // Calls a command as the page of `window` would; the future is fulfilled
+  // when the command answers (pump the main queue for asynchronous ones).
+  std::future<CallAnswer> invoke(const std::string& window, const std::string& command,
+                                 nlohmann::json args = nlohmann::json::object());
+  // Runs the posted main-thread tasks; returns how many ran.
+  size_t run_pending();
+  // Pumps the main queue until `future` is ready or the timeout passes.
+  template <typename T>
+  bool wait(std::future<T>& future, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (future.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+      run_pending();
+      if (std::chrono::steady_clock::now() > deadline) return false;
+    }
+    return true;
+  }
+  std::vector<EmittedEvent> events() const;
+  void clear_events();
+  std::optional<MemoryWindow> window(const std::string& label) const;
+  void set_cursor(std::optional<CursorPosition> position);
+  void set_monitors(std::vector<Monitor> monitors);
+  void set_app_data_dir_error(std::optional<std::string> error);
+  // Simulates the user closing a window through its frame.
+  void user_close(const std::string& label);
+  int exit_code() const { return exit_code_.value_or(0); }
+  bool exit_requested() const { return exit_code_.has_value(); }
+
+ private:
+  template <typename F>
+  auto with_window(const std::string& label, F&& fn) -> Result<std::invoke_result_t<F, MemoryWindow&>>;
+  template <typename F>
+  Status change_window(const std::string& label, F&& fn);
+  void window_event(const std::string& label, WindowEventKind kind);
+
+  std::thread::id main_thread_;
+  std::filesystem::path app_data_dir_;
+  std::optional<std::string> app_data_dir_error_;
+
+  mutable std::mutex mutex_;
+  std::condition_variable queue_cv_;
+  std::deque<std::function<void()>> queue_;
+  std::map<std::string, MemoryWindow> windows_;
+  std::vector<std::string> order_;
+  std::vector<EmittedEvent> events_;
+  std::optional<CursorPosition> cursor_;
+  std::vector<Monitor> monitors_;
+  std::optional<int> exit_code_;
+
+  CommandHandler command_handler_;
+  WindowEventHandler window_event_handler_;
+  std::function<void()> exit_requested_handler_;
+};
+
+}  // namespace quillpane::shell
