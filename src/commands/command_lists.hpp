@@ -1,0 +1,13 @@
+#pragma once
+// The commands of each subsystem, gathered by the dispatcher into its table.
+#include "lib/command.hpp"
+
+namespace quillpane::commands {
+
+dispatcher::CommandList store_commands();    // projects, groups, notes, settings, workspaces, themes, window sessions
+dispatcher::CommandList pty_commands();      // terminal sessions and shell detection
+dispatcher::CommandList window_commands();   // registry, windows, transfers, cursor follow, running in a pane
+dispatcher::CommandList git_commands();      // worktrees, branches, merge, worktree records, watching
+dispatcher::CommandList utility_commands();  // diffs, scans, hints, editors, files, clipboard
+
+}  // namespace quillpane::commands
