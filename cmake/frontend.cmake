@@ -5,7 +5,7 @@
 # Defines QUILLPANE_ASSET_SOURCES (sources for quillpane_lib) and the target
 # quillpane_assets.
 
-set(QUILLPANE_FRONTEND_DIR ${CMAKE_SOURCE_DIR}/frontend)
+set(QUILLPANE_FRONTEND_DIR ${CMAKE_SOURCE_DIR}/frontend CACHE PATH "The front-end project to build into the asset table")
 set(QUILLPANE_FRONTEND_DIST ${CMAKE_BINARY_DIR}/frontend-dist)
 set(QUILLPANE_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 set(QUILLPANE_ASSET_QUALITY 11 CACHE STRING "Brotli quality (0-11) of the embedded assets")

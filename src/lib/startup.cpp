@@ -57,6 +57,7 @@ int run(int argc, char** argv) {
   options.app_name = context.package.product_name;
   options.app_version = context.package.version;
   options.automation = automation;
+  options.arguments.assign(argv + 1, argv + argc);
   options.asset_handler = [csp = context.content_security_policy](const std::string& path) {
     return assets::serve(path, csp);
   };

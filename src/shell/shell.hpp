@@ -104,6 +104,29 @@ struct ServedAsset {
 };
 using AssetHandler = std::function<Result<ServedAsset>(const std::string& path)>;
 
+struct MessageDialogOptions {
+  std::string title;
+  std::string message;
+  std::string kind = "info";  // "info", "warning" or "error"
+  bool with_cancel = false;   // a yes/no question rather than a notice
+  std::optional<std::string> ok_label;
+  std::optional<std::string> cancel_label;
+};
+
+struct FileFilter {
+  std::string name;
+  std::vector<std::string> extensions;
+};
+
+struct FileDialogOptions {
+  std::string title;
+  std::optional<std::string> default_path;
+  bool directory = false;
+  bool multiple = false;
+  bool save = false;
+  std::vector<FileFilter> filters;
+};
+
 class Shell {
  public:
   virtual ~Shell() = default;
@@ -154,6 +177,17 @@ class Shell {
   virtual Status emit(const std::string& event, const nlohmann::json& payload) = 0;
   virtual Status emit_to(const std::string& label, const std::string& event,
                          const nlohmann::json& payload) = 0;
+
+  // Dialogs, modal to the window `parent` (none when it does not exist);
+  // `done` runs once on the main thread: true for OK/yes, the chosen paths
+  // (empty when cancelled).
+  virtual void message_dialog(const std::string& parent, MessageDialogOptions options,
+                              std::function<void(bool)> done) = 0;
+  virtual void file_dialog(const std::string& parent, FileDialogOptions options,
+                           std::function<void(std::vector<std::string>)> done) = 0;
+
+  // Starts this executable again with the same arguments, then exits.
+  virtual void relaunch() = 0;
 
   // Folders.
   virtual Result<std::filesystem::path> app_data_dir() = 0;

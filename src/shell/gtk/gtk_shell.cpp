@@ -12,12 +12,14 @@
 #include <webkit2/webkit2.h>
 
 #include "lib/logging.hpp"
+#include "lib/process/process.hpp"
+#include "shell/gtk/dialogs.hpp"
 #include "shell/gtk/main_queue.hpp"
 #include "shell/gtk/main_thread.hpp"
 #include "shell/gtk/page_bridge.hpp"
-#include "shell/gtk/plugin_permissions.hpp"
 #include "shell/gtk/script_reply.hpp"
 #include "shell/gtk/uri_schemes.hpp"
+#include "shell/plugins/plugins.hpp"
 
 namespace quillpane::shell {
 namespace {
@@ -739,13 +741,9 @@ void GtkShell::page_call(Window& window, const std::string& message,
     call.responder->reject("Command " + call.command + " is not allowed from this page");
     return;
   }
-  if (call.command.rfind("plugin:", 0) == 0 &&
-      !gtk::plugin_command_allowed(call.window, call.command)) {
-    call.responder->reject("Command " + call.command + " not allowed for window " + call.window);
-    return;
-  }
-  if (call.command == "plugin:event|emit") return serve_emit(call, false);
-  if (call.command == "plugin:event|emit_to") return serve_emit(call, true);
+  if (call.command.rfind("plugin:", 0) == 0)
+    return plugins::serve(*this, {options_.app_name, options_.app_version, options_.identifier},
+                          std::move(call));
 
   bool known = false;
   auto responder_copy = call.responder;
@@ -760,30 +758,6 @@ void GtkShell::page_call(Window& window, const std::string& message,
     }
   }
   if (!known) responder_copy->reject("Command " + command + " not found");
-}
-
-void GtkShell::serve_emit(const Invocation& call, bool to_one_window) {
-  const std::string name = to_one_window ? "emit_to" : "emit";
-  auto text = [&](const char* key) -> Result<std::string> {
-    auto it = call.args.is_object() ? call.args.find(key) : call.args.end();
-    if (!call.args.is_object() || it == call.args.end())
-      return err(std::string("invalid args `") + key + "` for command `" + name + "`: command " +
-                 name + " missing required key " + key);
-    if (!it->is_string())
-      return err(std::string("invalid args `") + key + "` for command `" + name +
-                 "`: invalid type: " + it->type_name() + ", expected a string");
-    return it->get<std::string>();
-  };
-  Result<std::string> target = to_one_window ? text("target") : Result<std::string>(std::string());
-  if (!target) return call.responder->reject(target.error());
-  auto event = text("event");
-  if (!event) return call.responder->reject(event.error());
-  auto payload = call.args.find("payload");
-  const nlohmann::json null;
-  const nlohmann::json& value = payload != call.args.end() ? *payload : null;
-  if (to_one_window) (void)emit_to(*target, *event, value);
-  else (void)emit(*event, value);
-  call.responder->resolve_null();
 }
 
 // ---------------------------------------------------------------------------
@@ -836,6 +810,36 @@ void GtkShell::flush_events() {
 }
 
 // ---------------------------------------------------------------------------
+
+void GtkShell::message_dialog(const std::string& parent, MessageDialogOptions options,
+                              std::function<void(bool)> done) {
+  queue_->post([this, parent, options = std::move(options), done = std::move(done)]() mutable {
+    Window* w = find(parent);
+    gtk::show_message_dialog(w ? GTK_WINDOW(w->window) : nullptr, options, std::move(done));
+  });
+}
+
+void GtkShell::file_dialog(const std::string& parent, FileDialogOptions options,
+                           std::function<void(std::vector<std::string>)> done) {
+  queue_->post([this, parent, options = std::move(options), done = std::move(done)]() mutable {
+    Window* w = find(parent);
+    gtk::show_file_dialog(w ? GTK_WINDOW(w->window) : nullptr, options, std::move(done));
+  });
+}
+
+void GtkShell::relaunch() {
+  queue_->post([this] {
+    std::error_code ec;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) {
+      log()->error("relaunch failed: {}", ec.message());
+    } else if (auto started = process::start_detached(process::Command(self.string(), options_.arguments));
+               !started) {
+      log()->error("relaunch failed: {}", started.error());
+    }
+    request_exit_on_main(0);
+  });
+}
 
 Result<std::filesystem::path> GtkShell::app_data_dir() {
   std::filesystem::path base;

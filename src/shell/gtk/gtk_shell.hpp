@@ -28,6 +28,7 @@ struct GtkShellOptions {
   std::optional<std::string> default_icon_png;  // icon of every window
   std::string app_name;                         // reported to automation clients
   std::string app_version;                      // "major.minor.patch"
+  std::vector<std::string> arguments;           // command-line arguments, for relaunch
 };
 
 class GtkShell : public Shell {
@@ -78,6 +79,11 @@ class GtkShell : public Shell {
   Status emit_to(const std::string& label, const std::string& event,
                  const nlohmann::json& payload) override;
 
+  void message_dialog(const std::string& parent, MessageDialogOptions options,
+                      std::function<void(bool)> done) override;
+  void file_dialog(const std::string& parent, FileDialogOptions options,
+                   std::function<void(std::vector<std::string>)> done) override;
+  void relaunch() override;
   Result<std::filesystem::path> app_data_dir() override;
 
  private:
@@ -101,7 +107,6 @@ class GtkShell : public Shell {
   void forget_window(Window& window);
   void close_requested(Window& window);
   void page_call(Window& window, const std::string& message, std::shared_ptr<Responder> responder);
-  void serve_emit(const Invocation& call, bool to_one_window);
   void enqueue_event(std::optional<std::string> target, std::string item);
   void flush_events();
 

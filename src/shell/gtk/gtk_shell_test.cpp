@@ -217,16 +217,16 @@ TEST_F(GtkShellTest, EventsArriveInOrderOneBatchPerTurnAndOnlyWhereAddressed) {
     })).then(() => __SHELL__.invoke('report', { ready: true }));)";
   start({{"/index.html", html(page_with(js))}});
   ASSERT_TRUE(shell_->create_window(window("main")).ok());
-  ASSERT_TRUE(shell_->create_window(window("second")).ok());
-  EXPECT_EQ(shell_->window_labels(), (std::vector<std::string>{"main", "second"}));
+  ASSERT_TRUE(shell_->create_window(window("group-2")).ok());
+  EXPECT_EQ(shell_->window_labels(), (std::vector<std::string>{"main", "group-2"}));
   ASSERT_EQ(report_from("main")["ready"], true);
-  ASSERT_EQ(report_from("second")["ready"], true);
+  ASSERT_EQ(report_from("group-2")["ready"], true);
 
   // Emitted from another thread while the main loop is not turning.
   std::thread([this] {
     for (int i = 0; i < 1000; ++i) {
       if (i % 10 == 0) (void)shell_->emit_to("main", "tick", i);
-      else if (i % 10 == 5) (void)shell_->emit_to("second", "tick", i);
+      else if (i % 10 == 5) (void)shell_->emit_to("group-2", "tick", i);
       else (void)shell_->emit("tick", i);
     }
     (void)shell_->emit_to("nobody", "tick", -1);
@@ -234,7 +234,7 @@ TEST_F(GtkShellTest, EventsArriveInOrderOneBatchPerTurnAndOnlyWhereAddressed) {
     (void)shell_->emit("tick", "end");
   }).join();
 
-  for (const std::string label : {"main", "second"}) {
+  for (const std::string label : {"main", "group-2"}) {
     auto out = report_from(label, 1);
     std::vector<nlohmann::json> expected;
     for (int i = 0; i < 1000; ++i)
@@ -248,7 +248,7 @@ TEST_F(GtkShellTest, EventsArriveInOrderOneBatchPerTurnAndOnlyWhereAddressed) {
     // Page emits reach every window, the sender included.
     auto hellos = out["hellos"].get<std::vector<std::string>>();
     std::sort(hellos.begin(), hellos.end());
-    EXPECT_EQ(hellos, (std::vector<std::string>{"main", "second"})) << label;
+    EXPECT_EQ(hellos, (std::vector<std::string>{"group-2", "main"})) << label;
   }
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shell/plugins/plugins.hpp"
+
 namespace quillpane::shell {
 namespace {
 
@@ -238,11 +240,66 @@ Result<std::filesystem::path> MemoryShell::app_data_dir() {
   return app_data_dir_;
 }
 
+void MemoryShell::message_dialog(const std::string& parent, MessageDialogOptions options,
+                                 std::function<void(bool)> done) {
+  std::lock_guard lock(mutex_);
+  dialogs_.push_back({parent, std::move(options), std::nullopt});
+  open_message_dialogs_.push_back(std::move(done));
+}
+
+void MemoryShell::file_dialog(const std::string& parent, FileDialogOptions options,
+                              std::function<void(std::vector<std::string>)> done) {
+  std::lock_guard lock(mutex_);
+  dialogs_.push_back({parent, std::nullopt, std::move(options)});
+  open_file_dialogs_.push_back(std::move(done));
+}
+
+void MemoryShell::relaunch() {
+  {
+    std::lock_guard lock(mutex_);
+    ++relaunches_;
+  }
+  request_exit(0);
+}
+
+std::vector<MemoryShell::ShownDialog> MemoryShell::dialogs() const {
+  std::lock_guard lock(mutex_);
+  return dialogs_;
+}
+
+bool MemoryShell::answer_message_dialog(bool yes) {
+  std::function<void(bool)> done;
+  {
+    std::lock_guard lock(mutex_);
+    if (open_message_dialogs_.empty()) return false;
+    done = std::move(open_message_dialogs_.front());
+    open_message_dialogs_.pop_front();
+  }
+  done(yes);
+  return true;
+}
+
+bool MemoryShell::answer_file_dialog(std::vector<std::string> paths) {
+  std::function<void(std::vector<std::string>)> done;
+  {
+    std::lock_guard lock(mutex_);
+    if (open_file_dialogs_.empty()) return false;
+    done = std::move(open_file_dialogs_.front());
+    open_file_dialogs_.pop_front();
+  }
+  done(std::move(paths));
+  return true;
+}
+
 std::future<CallAnswer> MemoryShell::invoke(const std::string& window, const std::string& command,
                                             nlohmann::json args) {
   auto responder = std::make_shared<PromiseResponder>();
   auto future = responder->future();
   Invocation call{command, std::move(args), window, responder};
+  if (command.rfind("plugin:", 0) == 0) {
+    plugins::serve(*this, app_info_, std::move(call));
+    return future;
+  }
   if (!command_handler_ || !command_handler_(std::move(call)))
     responder->reject("Command " + command + " not found");
   return future;

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "shell/plugins/plugins.hpp"
 #include "shell/shell.hpp"
 
 namespace quillpane::shell {
@@ -77,9 +78,25 @@ class MemoryShell : public Shell {
   Status emit(const std::string& event, const nlohmann::json& payload) override;
   Status emit_to(const std::string& label, const std::string& event,
                  const nlohmann::json& payload) override;
+  void message_dialog(const std::string& parent, MessageDialogOptions options,
+                      std::function<void(bool)> done) override;
+  void file_dialog(const std::string& parent, FileDialogOptions options,
+                   std::function<void(std::vector<std::string>)> done) override;
+  void relaunch() override;
   Result<std::filesystem::path> app_data_dir() override;
 
   // Test controls.
+  // The dialogs shown so far; answer the oldest open one with answer_*.
+  struct ShownDialog {
+    std::string parent;
+    std::optional<MessageDialogOptions> message;
+    std::optional<FileDialogOptions> file;
+  };
+  std::vector<ShownDialog> dialogs() const;
+  bool answer_message_dialog(bool yes);
+  bool answer_file_dialog(std::vector<std::string> paths);
+  int relaunch_count() const { return relaunches_; }
+  void set_app_info(plugins::AppInfo info) { app_info_ = std::move(info); }
   // Calls a command as the page of `window` would; the future is fulfilled
   // when the command answers (pump the main queue for asynchronous ones).
   std::future<CallAnswer> invoke(const std::string& window, const std::string& command,
@@ -127,6 +144,11 @@ class MemoryShell : public Shell {
   std::optional<CursorPosition> cursor_;
   std::vector<Monitor> monitors_;
   std::optional<int> exit_code_;
+  std::vector<ShownDialog> dialogs_;
+  std::deque<std::function<void(bool)>> open_message_dialogs_;
+  std::deque<std::function<void(std::vector<std::string>)>> open_file_dialogs_;
+  int relaunches_ = 0;
+  plugins::AppInfo app_info_{"QuillPane", "1.2.3", "com.ferroglen.quillpane"};
 
   CommandHandler command_handler_;
   WindowEventHandler window_event_handler_;

@@ -1,0 +1,25 @@
+#pragma once
+// The shell's facilities that pages call as "plugin:<facility>|<command>":
+// events, windows, dialogs, paths, the application's identity, process exit
+// and relaunch, and opening links. Every call passes the permission set first.
+#include <string>
+
+#include "shell/shell.hpp"
+
+namespace quillpane::shell::plugins {
+
+struct AppInfo {
+  std::string name;
+  std::string version;
+  std::string identifier;
+};
+
+// Answers one plugin call through its responder: refused ("Command {} not
+// allowed by ACL"), served, or "Command {} not found" for a granted command
+// that no facility here serves.
+void serve(Shell& shell, const AppInfo& app, Invocation call);
+
+// The targets the open operation accepts: mail, telephone and http(s) links.
+bool valid_open_target(const std::string& target);
+
+}  // namespace quillpane::shell::plugins
