@@ -1,0 +1,39 @@
+// The page bridge that the native shell injects at document start.
+
+export interface ShellMessage<T = unknown> {
+  event: string;
+  payload: T;
+  /** Present on events that were addressed to one window. */
+  windowLabel?: string;
+}
+
+export type ShellHandler<T = unknown> = (message: ShellMessage<T>) => void;
+
+export interface ShellBridge {
+  readonly label: string;
+  invoke(cmd: string, args?: Record<string, unknown>): Promise<unknown>;
+  listen(event: string, handler: ShellHandler<any>): Promise<() => void>;
+  unlisten(event: string, handler: ShellHandler<any>): void;
+  emit(event: string, payload?: unknown): Promise<unknown>;
+  emitTo(label: string, event: string, payload?: unknown): Promise<unknown>;
+  convertFileSrc(path: string): string;
+}
+
+declare global {
+  interface Window {
+    __SHELL__?: ShellBridge;
+  }
+}
+
+export const NOT_IN_SHELL = "Not running inside the desktop shell";
+
+export function findBridge(): ShellBridge | undefined {
+  return typeof window === "undefined" ? undefined : window.__SHELL__;
+}
+
+/** The bridge, or a thrown NOT_IN_SHELL text (callers check isInShell first). */
+export function requireBridge(): ShellBridge {
+  const bridge = findBridge();
+  if (!bridge) throw NOT_IN_SHELL;
+  return bridge;
+}
