@@ -1,7 +1,193 @@
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "commands/command_lists.hpp"
+#include "worktree/git_worktrees.hpp"
+#include "worktree/merge.hpp"
+#include "worktree/records.hpp"
+#include "worktree/watcher.hpp"
 
 namespace quillpane::commands {
 
-dispatcher::CommandList git_commands() { return {}; }
+namespace {
+
+using dispatcher::reply;
+using dispatcher::reply_error;
+
+// Answers null or the error text.
+void reply_status(shell::Invocation& call, const Status& status) { dispatcher::reply(call, status); }
+
+// Worktree and branch operations.
+
+void git_worktree_list(App&, shell::Invocation& call) {
+  args::Reader in(call.command, call.args);
+  auto root_path = in.required<std::string>("rootPath");
+  if (!root_path) return reply_error(call, root_path.error());
+  reply(call, worktree::list_worktrees(*root_path));
+}
+
+void git_worktree_add(App&, shell::Invocation& call) {
+  args::Reader in(call.command, call.args);
+  auto root_path = in.required<std::string>("rootPath");
+  if (!root_path) return reply_error(call, root_path.error());
+  auto branch_name = in.required<std::string>("branchName");
+  if (!branch_name) return reply_error(call, branch_name.error());
+  auto start_point = in.optional<std::string>("startPoint");
+  if (!start_point) return reply_error(call, start_point.error());
+  reply(call, worktree::add_worktree(*root_path, *branch_name, *start_point));
+}
+
+void git_worktree_remove(App&, shell::Invocation& call) {
+  args::Reader in(call.command, call.args);
+  auto root_path = in.required<std::string>("rootPath");
+  if (!root_path) return reply_error(call, root_path.error());
+  auto worktree_path = in.required<std::string>("worktreePath");
+  if (!worktree_path) return reply_error(call, worktree_path.error());
+  reply_status(call, worktree::remove_worktree(*root_path, *worktree_path));
+}
+
+void git_worktree_status(App&, shell::Invocation& call) {
+  args::Reader in(call.command, call.args);
+  auto worktree_path = in.required<std::string>("worktreePath");
+  if (!worktree_path) return reply_error(call, worktree_path.error());
+  reply(call, worktree::check_status(*worktree_path));
+}
+
+void git_list_branches(App&, shell::Invocation& call) {
+  args::Reader in(call.command, call.args);
+  auto root_path = in.required<std::string>("rootPath");
+  if (!root_path) return reply_error(call, root_path.error());
+  reply(call, worktree::list_branches(*root_path));
+}
+
+void git_branch_delete(App&, shell::Invocation& call) {
+  args::Reader in(call.command, call.args);
+  auto root_path = in.required<std::string>("rootPath");
+  if (!root_path) return reply_error(call, root_path.error());
+  auto branch_name = in.required<std::string>("branchName");
+  if (!branch_name) return reply_error(call, branch_name.error());
+  reply_status(call, worktree::delete_branch(*root_path, *branch_name));
+}
+
+void git_worktree_rename(App&, shell::Invocation& call) {
+  args::Reader in(call.command, call.args);
+  auto worktree_path = in.required<std::string>("worktreePath");
+  if (!worktree_path) return reply_error(call, worktree_path.error());
+  auto new_branch_name = in.required<std::string>("newBranchName");
+  if (!new_branch_name) return reply_error(call, new_branch_name.error());
+  reply_status(call, worktree::rename_branch(*worktree_path, *new_branch_name));
+}
+
+void git_current_branch(App&, shell::Invocation& call) {
+  args::Reader in(call.command, call.args);
+  auto path = in.required<std::string>("path");
+  if (!path) return reply_error(call, path.error());
+  reply(call, worktree::get_current_branch(*path));
+}
+
+// Merging.
+
+void git_worktree_merge(App&, shell::Invocation& call) {
+  args::Reader in(call.command, call.args);
+  auto root_path = in.required<std::string>("rootPath");
+  if (!root_path) return reply_error(call, root_path.error());
+  auto source_branch = in.required<std::string>("sourceBranch");
+  if (!source_branch) return reply_error(call, source_branch.error());
+  auto target_branch = in.required<std::string>("targetBranch");
+  if (!target_branch) return reply_error(call, target_branch.error());
+  reply(call, worktree::merge_into_branch(*root_path, *source_branch, *target_branch));
+}
+
+void git_is_branch_merged(App&, shell::Invocation& call) {
+  args::Reader in(call.command, call.args);
+  auto root_path = in.required<std::string>("rootPath");
+  if (!root_path) return reply_error(call, root_path.error());
+  auto branch_name = in.required<std::string>("branchName");
+  if (!branch_name) return reply_error(call, branch_name.error());
+  reply(call, worktree::is_branch_merged(*root_path, *branch_name));
+}
+
+// Worktree records.
+
+void list_worktrees(App&, shell::Invocation& call) {
+  args::Reader in(call.command, call.args);
+  auto project_id = in.required<std::string>("projectId");
+  if (!project_id) return reply_error(call, project_id.error());
+  reply(call, worktree::db_list(*project_id));
+}
+
+void get_worktree(App&, shell::Invocation& call) {
+  args::Reader in(call.command, call.args);
+  auto id = in.required<std::string>("id");
+  if (!id) return reply_error(call, id.error());
+  auto record = worktree::db_get(*id);
+  if (!record) return reply_error(call, record.error());
+  if (!*record) return call.responder->resolve_null();
+  call.responder->resolve(nlohmann::ordered_json(**record));
+}
+
+void save_worktree(App&, shell::Invocation& call) {
+  args::Reader in(call.command, call.args);
+  auto config = in.required<worktree::WorktreeConfig>("config");
+  if (!config) return reply_error(call, config.error());
+  reply_status(call, worktree::db_save(*config));
+}
+
+void delete_worktree(App&, shell::Invocation& call) {
+  args::Reader in(call.command, call.args);
+  auto id = in.required<std::string>("id");
+  if (!id) return reply_error(call, id.error());
+  reply_status(call, worktree::db_delete(*id));
+}
+
+void save_worktrees_order(App&, shell::Invocation& call) {
+  args::Reader in(call.command, call.args);
+  auto worktrees = in.required<std::vector<worktree::WorktreeConfig>>("worktrees");
+  if (!worktrees) return reply_error(call, worktrees.error());
+  reply_status(call, worktree::db_save_order(*worktrees));
+}
+
+// Watching.
+
+void watch_worktrees(App& app, shell::Invocation& call) {
+  args::Reader in(call.command, call.args);
+  auto root_path = in.required<std::string>("rootPath");
+  if (!root_path) return reply_error(call, root_path.error());
+  reply_status(call, worktree::start_watching(*root_path, app.shell));
+}
+
+void unwatch_worktrees(App&, shell::Invocation& call) {
+  args::Reader in(call.command, call.args);
+  auto root_path = in.required<std::string>("rootPath");
+  if (!root_path) return reply_error(call, root_path.error());
+  worktree::stop_watching(*root_path);
+  call.responder->resolve_null();
+}
+
+}  // namespace
+
+dispatcher::CommandList git_commands() {
+  using dispatcher::Mode;
+  return {
+      {"git_worktree_list", Mode::Sync, git_worktree_list, {}},
+      {"git_worktree_add", Mode::Sync, git_worktree_add, {}},
+      {"git_worktree_remove", Mode::Sync, git_worktree_remove, {}},
+      {"git_worktree_status", Mode::Sync, git_worktree_status, {}},
+      {"git_list_branches", Mode::Sync, git_list_branches, {}},
+      {"git_branch_delete", Mode::Sync, git_branch_delete, {}},
+      {"git_worktree_rename", Mode::Sync, git_worktree_rename, {}},
+      {"git_current_branch", Mode::Sync, git_current_branch, {}},
+      {"git_worktree_merge", Mode::Sync, git_worktree_merge, {}},
+      {"git_is_branch_merged", Mode::Sync, git_is_branch_merged, {}},
+      {"list_worktrees", Mode::Sync, list_worktrees, {}},
+      {"get_worktree", Mode::Sync, get_worktree, {}},
+      {"save_worktree", Mode::Sync, save_worktree, {}},
+      {"delete_worktree", Mode::Sync, delete_worktree, {}},
+      {"save_worktrees_order", Mode::Sync, save_worktrees_order, {}},
+      {"watch_worktrees", Mode::Sync, watch_worktrees, {}},
+      {"unwatch_worktrees", Mode::Sync, unwatch_worktrees, {}},
+  };
+}
 
 }  // namespace quillpane::commands

@@ -20,11 +20,11 @@ std::string describe(const nlohmann::json& v) {
   }
 }
 
+}  // namespace
+
 std::string mismatch(const nlohmann::json& v, const std::string& expected) {
   return "invalid type: " + describe(v) + ", expected " + expected;
 }
-
-}  // namespace
 
 Result<std::string> read_string(const nlohmann::json& v) {
   if (!v.is_string()) return err(mismatch(v, "a string"));

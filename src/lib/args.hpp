@@ -17,6 +17,10 @@ namespace quillpane::args {
 template <typename T>
 struct Kind;
 
+// The reader's reason for a value that does not fit, e.g.
+// `invalid type: string "x", expected u16`.
+std::string mismatch(const nlohmann::json& v, const std::string& expected);
+
 Result<std::string> read_string(const nlohmann::json& v);
 Result<int64_t> read_integer(const nlohmann::json& v, int64_t min, int64_t max, const char* kind);
 Result<double> read_f64(const nlohmann::json& v);

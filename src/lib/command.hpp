@@ -40,6 +40,7 @@ inline void reply(shell::Invocation& call, const Status& status) {
 }
 
 template <typename T>
+  requires(!std::is_void_v<T>)
 void reply(shell::Invocation& call, Result<T>&& result) {
   if (!result) return call.responder->reject(result.error());
   call.responder->resolve(nlohmann::ordered_json(std::move(result).value()));

@@ -1,0 +1,41 @@
+#include "config/columns.hpp"
+
+#include <glib.h>
+
+#include <fmt/format.h>
+
+namespace quillpane::config::columns {
+
+Result<std::string> text(const db::Statement& row, int column) {
+  auto value = row.read_text(column);
+  if (!value) return value;
+  if (!g_utf8_validate_len(value->data(), value->size(), nullptr)) {
+    return err(fmt::format("Invalid UTF-8 text at index: {}, name: {}", column, row.column_name(column)));
+  }
+  return value;
+}
+
+Result<std::optional<std::string>> optional_text(const db::Statement& row, int column) {
+  if (row.column_is_null(column)) return std::optional<std::string>();
+  auto value = text(row, column);
+  if (!value) return err(value.error());
+  return std::optional<std::string>(std::move(value).value());
+}
+
+Result<int32_t> int32(const db::Statement& row, int column) {
+  auto value = row.read_int64(column);
+  if (!value) return err(value.error());
+  if (*value < INT32_MIN || *value > INT32_MAX) {
+    return err(fmt::format("Integer {} out of range at index {}", *value, column));
+  }
+  return static_cast<int32_t>(*value);
+}
+
+Result<std::optional<int32_t>> optional_int32(const db::Statement& row, int column) {
+  if (row.column_is_null(column)) return std::optional<int32_t>();
+  auto value = int32(row, column);
+  if (!value) return err(value.error());
+  return std::optional<int32_t>(*value);
+}
+
+}  // namespace quillpane::config::columns

@@ -1,0 +1,189 @@
+#include "config/groups.hpp"
+
+#include <optional>
+
+#include "config/columns.hpp"
+#include "config/json_text.hpp"
+#include "config/owner_notes.hpp"
+#include "config/write_batch.hpp"
+#include "db/database.hpp"
+
+namespace quillpane::config::groups {
+namespace {
+
+using storage::NoteInserter;
+
+struct StepTexts {
+  const char* row;
+  const char* clear_notes;
+  const char* notes;
+};
+
+constexpr StepTexts kSaveTexts{"Failed to save group: ", "Failed to clear group notes: ",
+                               "Failed to save group note: "};
+constexpr StepTexts kReorderTexts{"Failed to save group order: ", "Failed to clear group notes during reorder: ",
+                                  "Failed to save group note during reorder: "};
+
+// Writes whole groups, preparing each kind of statement once on first use.
+class GroupWriter {
+ public:
+  GroupWriter(db::Connection& connection, const StepTexts& texts) : connection_(connection), texts_(texts) {}
+
+  Status write(const ProjectGroup& group, int64_t sort_order) {
+    if (auto done = write_row(group, sort_order); !done) return err(texts_.row + done.error());
+    if (auto done = clear_notes(group.id); !done) return err(texts_.clear_notes + done.error());
+    if (group.notes) {
+      if (!notes_) {
+        auto prepared = NoteInserter::prepare(connection_, storage::kGroupOwner);
+        if (!prepared) return err(texts_.notes + prepared.error());
+        notes_.emplace(std::move(prepared).value());
+      }
+      if (auto done = notes_->insert_all(group.id, *group.notes); !done) return err(texts_.notes + done.error());
+    }
+    return {};
+  }
+
+ private:
+  Result<db::Statement*> statement(std::optional<db::Statement>& slot, const char* sql) {
+    if (!slot) {
+      auto prepared = connection_.prepare(sql);
+      if (!prepared) return err(prepared.error());
+      slot.emplace(std::move(prepared).value());
+    }
+    slot->reset();
+    return &*slot;
+  }
+
+  Status write_row(const ProjectGroup& g, int64_t sort_order) {
+    auto s = statement(row_,
+                       "INSERT OR REPLACE INTO groups (id, name, color, sort_order, extra, created_at, updated_at) "
+                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+    if (!s) return err(s.error());
+    db::Statement& st = **s;
+    for (const auto& bound : {st.bind_text(1, g.id), st.bind_text(2, g.name), st.bind_optional_text(3, g.color),
+                              st.bind_int64(4, sort_order), st.bind_text(5, compact_text(g.extra, "{}")),
+                              st.bind_text(6, g.created_at), st.bind_text(7, g.updated_at)})
+      if (!bound) return bound;
+    return st.execute();
+  }
+
+  Status clear_notes(const std::string& id) {
+    auto s = statement(clear_notes_, "DELETE FROM notes WHERE owner_type = 'group' AND owner_id = ?1");
+    if (!s) return err(s.error());
+    if (auto bound = (*s)->bind_text(1, id); !bound) return bound;
+    return (*s)->execute();
+  }
+
+  db::Connection& connection_;
+  const StepTexts& texts_;
+  std::optional<db::Statement> row_, clear_notes_;
+  std::optional<NoteInserter> notes_;
+};
+
+// The stored sort order of `id`, else one past the largest, else 0.
+int64_t sort_order_for(db::Connection& connection, const std::string& id) {
+  if (auto stored = connection.prepare("SELECT sort_order FROM groups WHERE id = ?1")) {
+    if (stored->bind_text(1, id)) {
+      auto row = stored->step();
+      if (row && *row) {
+        if (auto value = columns::int32(*stored, 0)) return *value;
+      }
+    }
+  }
+  if (auto next = connection.prepare("SELECT COALESCE(MAX(sort_order) + 1, 0) FROM groups")) {
+    auto row = next->step();
+    if (row && *row) {
+      if (auto value = columns::int32(*next, 0)) return *value;
+    }
+  }
+  return 0;
+}
+
+Result<ProjectGroup> read_group(const db::Statement& row) {
+  ProjectGroup g;
+  auto id = columns::text(row, 0);
+  if (!id) return err(id.error());
+  auto name = columns::text(row, 1);
+  if (!name) return err(name.error());
+  auto color = columns::optional_text(row, 2);
+  if (!color) return err(color.error());
+  auto sort_order = columns::int32(row, 3);
+  if (!sort_order) return err(sort_order.error());
+  auto extra = columns::text(row, 4);
+  if (!extra) return err(extra.error());
+  auto created_at = columns::text(row, 5);
+  if (!created_at) return err(created_at.error());
+  auto updated_at = columns::text(row, 6);
+  if (!updated_at) return err(updated_at.error());
+  g.id = std::move(id).value();
+  g.name = std::move(name).value();
+  g.color = std::move(color).value();
+  if (auto parsed = parse_exact(*extra); parsed && parsed->is_object()) g.extra = std::move(*parsed);
+  g.created_at = std::move(created_at).value();
+  g.updated_at = std::move(updated_at).value();
+  return g;
+}
+
+}  // namespace
+
+Result<std::vector<ProjectGroup>> list() {
+  return db::with_connection([](db::Connection& connection) -> Result<std::vector<ProjectGroup>> {
+    auto statement = connection.prepare(
+        "SELECT id, name, color, sort_order, extra, created_at, updated_at FROM groups ORDER BY sort_order, rowid");
+    if (!statement) return err("Failed to prepare groups query: " + statement.error());
+    std::vector<ProjectGroup> groups;
+    for (;;) {
+      auto row = statement->step();
+      if (!row) return err("Failed to collect groups: " + row.error());
+      if (!*row) break;
+      auto group = read_group(*statement);
+      if (!group) return err("Failed to collect groups: " + group.error());
+      groups.push_back(std::move(group).value());
+    }
+    auto notes = storage::load_notes_by_owner(connection, storage::kGroupOwner, "groups");
+    if (!notes) return err(notes.error());
+    for (auto& group : groups) {
+      auto own = notes->find(group.id);
+      group.notes = own == notes->end() ? std::vector<notes::NoteItem>{} : std::move(own->second);
+    }
+    return groups;
+  });
+}
+
+Status save(const ProjectGroup& group) {
+  return db::with_connection([&](db::Connection& connection) {
+    return in_one_commit(connection, kSaveTexts.row, [&] {
+      const int64_t sort_order = sort_order_for(connection, group.id);
+      return GroupWriter(connection, kSaveTexts).write(group, sort_order);
+    });
+  });
+}
+
+Status remove(const std::string& id) {
+  return db::with_connection([&](db::Connection& connection) -> Status {
+    auto notes = connection.prepare("DELETE FROM notes WHERE owner_type = 'group' AND owner_id = ?1");
+    if (!notes) return err("Failed to delete group notes: " + notes.error());
+    if (auto done = notes->bind_text(1, id); !done) return err("Failed to delete group notes: " + done.error());
+    if (auto done = notes->execute(); !done) return err("Failed to delete group notes: " + done.error());
+    auto group = connection.prepare("DELETE FROM groups WHERE id = ?1");
+    if (!group) return err("Failed to delete group: " + group.error());
+    if (auto done = group->bind_text(1, id); !done) return err("Failed to delete group: " + done.error());
+    if (auto done = group->execute(); !done) return err("Failed to delete group: " + done.error());
+    return {};
+  });
+}
+
+Status save_order(const std::vector<ProjectGroup>& groups) {
+  return db::with_connection([&](db::Connection& connection) {
+    return in_one_commit(connection, kReorderTexts.row, [&]() -> Status {
+      GroupWriter writer(connection, kReorderTexts);
+      int64_t index = 0;
+      for (const auto& group : groups) {
+        if (auto done = writer.write(group, index++); !done) return done;
+      }
+      return {};
+    });
+  });
+}
+
+}  // namespace quillpane::config::groups

@@ -1,0 +1,206 @@
+#include "worktree/records.hpp"
+
+#include "db/database.hpp"
+#include "lib/args.hpp"
+
+namespace quillpane::worktree {
+
+namespace {
+
+constexpr const char* kColumns =
+    "SELECT id, project_id, branch_name, path, layout, starred, sort_order, created_at, updated_at ";
+
+Error invalid_type(const nlohmann::json& v, const std::string& expected) {
+  return err(args::mismatch(v, expected));
+}
+
+Result<WorktreeConfig> read_row(db::Statement& row) {
+  WorktreeConfig config;
+  auto id = row.read_text(0);
+  if (!id) return err(id.error());
+  auto project_id = row.read_text(1);
+  if (!project_id) return err(project_id.error());
+  auto branch_name = row.read_text(2);
+  if (!branch_name) return err(branch_name.error());
+  auto path = row.read_text(3);
+  if (!path) return err(path.error());
+  auto layout = row.read_optional_text(4);
+  if (!layout) return err(layout.error());
+  auto starred = row.read_int64(5);
+  if (!starred) return err(starred.error());
+  auto sort_order = row.read_int64(6);
+  if (!sort_order) return err(sort_order.error());
+  if (*sort_order < INT32_MIN || *sort_order > INT32_MAX) {
+    return err("Integer " + std::to_string(*sort_order) + " is out of range at index 6");
+  }
+  auto created_at = row.read_text(7);
+  if (!created_at) return err(created_at.error());
+  auto updated_at = row.read_text(8);
+  if (!updated_at) return err(updated_at.error());
+
+  config.id = std::move(*id);
+  config.project_id = std::move(*project_id);
+  config.branch_name = std::move(*branch_name);
+  config.path = std::move(*path);
+  // A broken layout never fails a read: it reads as none.
+  if (*layout) config.layout = nlohmann::json::parse(**layout, nullptr, /*allow_exceptions=*/false);
+  if (config.layout.is_discarded()) config.layout = nullptr;
+  config.starred = *starred != 0;
+  config.sort_order = static_cast<int32_t>(*sort_order);
+  config.created_at = std::move(*created_at);
+  config.updated_at = std::move(*updated_at);
+  return config;
+}
+
+}  // namespace
+
+void to_json(nlohmann::ordered_json& j, const WorktreeConfig& config) {
+  j = nlohmann::ordered_json{{"id", config.id},
+                             {"projectId", config.project_id},
+                             {"branchName", config.branch_name},
+                             {"path", config.path},
+                             {"layout", nlohmann::ordered_json(config.layout)},
+                             {"starred", config.starred},
+                             {"sortOrder", config.sort_order},
+                             {"createdAt", config.created_at},
+                             {"updatedAt", config.updated_at}};
+}
+
+Result<WorktreeConfig> worktree_config_from_json(const nlohmann::json& value) {
+  if (!value.is_object()) return invalid_type(value, "struct WorktreeConfig");
+  WorktreeConfig config;
+  struct TextField {
+    const char* key;
+    std::string* target;
+  };
+  // Wrong kinds are reported before missing keys, in the record's key order.
+  if (auto it = value.find("layout"); it != value.end()) config.layout = *it;
+  if (auto it = value.find("starred"); it != value.end()) {
+    auto starred = args::read_bool(*it);
+    if (!starred) return err(starred.error());
+    config.starred = *starred;
+  }
+  if (auto it = value.find("sortOrder"); it != value.end()) {
+    auto order = args::Kind<int32_t>::read(*it);
+    if (!order) return err(order.error());
+    config.sort_order = *order;
+  }
+  const TextField texts[] = {{"id", &config.id},
+                             {"projectId", &config.project_id},
+                             {"branchName", &config.branch_name},
+                             {"path", &config.path},
+                             {"createdAt", &config.created_at},
+                             {"updatedAt", &config.updated_at}};
+  for (const auto& field : texts) {
+    auto it = value.find(field.key);
+    if (it == value.end()) continue;
+    auto text = args::read_string(*it);
+    if (!text) return err(text.error());
+    *field.target = std::move(*text);
+  }
+  for (const auto& field : texts) {
+    if (!value.contains(field.key)) return err(std::string("missing field `") + field.key + "`");
+  }
+  return config;
+}
+
+Result<std::vector<WorktreeConfig>> worktree_configs_from_json(const nlohmann::json& value) {
+  if (!value.is_array()) return invalid_type(value, "a sequence");
+  std::vector<WorktreeConfig> records;
+  records.reserve(value.size());
+  for (const auto& item : value) {
+    auto record = worktree_config_from_json(item);
+    if (!record) return err(record.error());
+    records.push_back(std::move(*record));
+  }
+  return records;
+}
+
+Result<std::vector<WorktreeConfig>> db_list(const std::string& project_id) {
+  return db::with_connection([&](db::Connection& connection) -> Result<std::vector<WorktreeConfig>> {
+    auto statement = connection.prepare(std::string(kColumns) +
+                                        "FROM worktrees WHERE project_id = ?1 ORDER BY sort_order, created_at");
+    if (!statement) return err("Failed to prepare worktrees query: " + statement.error());
+    if (auto bound = statement->bind_text(1, project_id); !bound) {
+      return err("Failed to query worktrees: " + bound.error());
+    }
+    std::vector<WorktreeConfig> records;
+    for (;;) {
+      auto row = statement->step();
+      if (!row) return err("Failed to collect worktrees: " + row.error());
+      if (!*row) return records;
+      auto record = read_row(*statement);
+      if (!record) return err("Failed to collect worktrees: " + record.error());
+      records.push_back(std::move(*record));
+    }
+  });
+}
+
+Result<std::optional<WorktreeConfig>> db_get(const std::string& id) {
+  return db::with_connection([&](db::Connection& connection) -> Result<std::optional<WorktreeConfig>> {
+    auto statement = connection.prepare(std::string(kColumns) + "FROM worktrees WHERE id = ?1");
+    if (!statement) return err("Failed to prepare worktree query: " + statement.error());
+    if (auto bound = statement->bind_text(1, id); !bound) {
+      return err("Failed to query worktree: " + bound.error());
+    }
+    auto row = statement->step();
+    if (!row) return err("Failed to query worktree: " + row.error());
+    if (!*row) return std::optional<WorktreeConfig>();
+    auto record = read_row(*statement);
+    if (!record) return err("Failed to query worktree: " + record.error());
+    return std::optional<WorktreeConfig>(std::move(*record));
+  });
+}
+
+Status db_save(const WorktreeConfig& config) {
+  return db::with_connection([&](db::Connection& connection) -> Status {
+    auto statement = connection.prepare(
+        "INSERT OR REPLACE INTO worktrees (id, project_id, branch_name, path, layout, starred, "
+        "sort_order, created_at, updated_at) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+    if (!statement) return err("Failed to save worktree: " + statement.error());
+    const std::optional<std::string> layout =
+        config.layout.is_null() ? std::nullopt : std::optional<std::string>(config.layout.dump());
+    Status bound = statement->bind_text(1, config.id);
+    if (bound) bound = statement->bind_text(2, config.project_id);
+    if (bound) bound = statement->bind_text(3, config.branch_name);
+    if (bound) bound = statement->bind_text(4, config.path);
+    if (bound) bound = statement->bind_optional_text(5, layout);
+    if (bound) bound = statement->bind_int64(6, config.starred ? 1 : 0);
+    if (bound) bound = statement->bind_int64(7, config.sort_order);
+    if (bound) bound = statement->bind_text(8, config.created_at);
+    if (bound) bound = statement->bind_text(9, config.updated_at);
+    if (!bound) return err("Failed to save worktree: " + bound.error());
+    if (auto done = statement->execute(); !done) return err("Failed to save worktree: " + done.error());
+    return {};
+  });
+}
+
+Status db_delete(const std::string& id) {
+  return db::with_connection([&](db::Connection& connection) -> Status {
+    auto statement = connection.prepare("DELETE FROM worktrees WHERE id = ?1");
+    if (!statement) return err("Failed to delete worktree: " + statement.error());
+    if (auto bound = statement->bind_text(1, id); !bound) return err("Failed to delete worktree: " + bound.error());
+    if (auto done = statement->execute(); !done) return err("Failed to delete worktree: " + done.error());
+    return {};
+  });
+}
+
+Status db_save_order(const std::vector<WorktreeConfig>& worktrees) {
+  return db::with_connection([&](db::Connection& connection) -> Status {
+    // One update per record and no transaction: a failure keeps the updates before it.
+    for (std::size_t i = 0; i < worktrees.size(); ++i) {
+      auto statement = connection.prepare("UPDATE worktrees SET sort_order = ?1 WHERE id = ?2");
+      if (!statement) return err("Failed to update worktree sort order: " + statement.error());
+      Status bound = statement->bind_int64(1, static_cast<int64_t>(i));
+      if (bound) bound = statement->bind_text(2, worktrees[i].id);
+      if (!bound) return err("Failed to update worktree sort order: " + bound.error());
+      if (auto done = statement->execute(); !done) {
+        return err("Failed to update worktree sort order: " + done.error());
+      }
+    }
+    return {};
+  });
+}
+
+}  // namespace quillpane::worktree

@@ -1,0 +1,112 @@
+#include "worktree/watcher.hpp"
+
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
+
+#include "lib/text/path_text.hpp"
+
+namespace quillpane::worktree {
+
+struct Watchers::Notifier {
+  Notifier(std::string root, shell::Shell& shell_)
+      : root_path(std::move(root)),
+        shell(shell_),
+        // So that the first change after the start is always announced.
+        last_notice(std::chrono::steady_clock::now() - std::chrono::seconds(10)) {}
+
+  // Runs on the watcher thread; emits while holding the throttle lock so two
+  // close events cannot both pass.
+  void on_change() {
+    std::lock_guard lock(mutex);
+    if (stopped) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_notice < kNoticeInterval) return;
+    last_notice = now;
+    (void)shell.emit(kWorktreesChangedEvent, nlohmann::json{{"rootPath", root_path}});
+  }
+
+  void stop() {
+    std::lock_guard lock(mutex);
+    stopped = true;
+  }
+
+  const std::string root_path;
+  shell::Shell& shell;
+  std::mutex mutex;
+  std::chrono::steady_clock::time_point last_notice;
+  bool stopped = false;
+};
+
+struct Watchers::Entry {
+  Entry(InotifyHub& hub_, InotifyHub::WatchId id_, std::shared_ptr<Notifier> notifier_)
+      : hub(hub_), id(id_), notifier(std::move(notifier_)) {}
+  ~Entry() {
+    hub.remove(id);
+    // A callback still under way finishes before this returns, and none follows.
+    notifier->stop();
+  }
+  Entry(const Entry&) = delete;
+  Entry& operator=(const Entry&) = delete;
+
+  InotifyHub& hub;
+  InotifyHub::WatchId id;
+  std::shared_ptr<Notifier> notifier;
+};
+
+Watchers::Watchers() = default;
+Watchers::~Watchers() { stop_all(); }
+
+Status Watchers::start(const std::string& root_path, shell::Shell& shell) {
+  std::lock_guard lock(mutex_);
+  if (entries_.contains(root_path)) return {};
+
+  const auto git_dir = text::join_path(root_path, ".git");
+  const auto worktrees_dir = text::join_path(git_dir, "worktrees");
+  auto notifier = std::make_shared<Notifier>(root_path, shell);
+
+  if (auto started = hub_.start(); !started) return err("Failed to create watcher: " + started.error());
+
+  // With linked worktrees, only their metadata folder is watched. When git
+  // removes it with the last linked worktree, the watch moves to ".git" so a
+  // later "git worktree add" is still seen.
+  std::error_code ec;
+  const bool has_worktrees = std::filesystem::exists(worktrees_dir, ec);
+  auto id = has_worktrees ? hub_.add(worktrees_dir, git_dir, [notifier] { notifier->on_change(); })
+                          : hub_.add(git_dir, std::nullopt, [notifier] { notifier->on_change(); });
+  if (!id) return err("Failed to start watching: " + id.error());
+
+  entries_.emplace(root_path, std::make_unique<Entry>(hub_, *id, std::move(notifier)));
+  return {};
+}
+
+void Watchers::stop(const std::string& root_path) {
+  std::lock_guard lock(mutex_);
+  entries_.erase(root_path);
+}
+
+void Watchers::stop_all() {
+  std::lock_guard lock(mutex_);
+  entries_.clear();
+}
+
+bool Watchers::is_watching(const std::string& root_path) {
+  std::lock_guard lock(mutex_);
+  return entries_.contains(root_path);
+}
+
+std::size_t Watchers::watched_folder_count(const std::string& root_path) {
+  std::lock_guard lock(mutex_);
+  auto entry = entries_.find(root_path);
+  return entry == entries_.end() ? 0 : hub_.folder_count(entry->second->id);
+}
+
+Watchers WATCHERS;
+
+Status start_watching(const std::string& root_path, shell::Shell& shell) {
+  return WATCHERS.start(root_path, shell);
+}
+
+void stop_watching(const std::string& root_path) { WATCHERS.stop(root_path); }
+
+}  // namespace quillpane::worktree

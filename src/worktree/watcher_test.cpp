@@ -1,0 +1,154 @@
+#include "worktree/watcher.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "shell/memory/memory_shell.hpp"
+#include "worktree/git_worktrees.hpp"
+#include "worktree/test_repo.hpp"
+
+namespace quillpane::worktree {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::TestRepo;
+namespace fs = std::filesystem;
+
+class WorktreeWatcher : public ::testing::Test {
+ protected:
+  // Root texts of the "worktrees-changed" notices so far.
+  std::vector<std::string> notices() const {
+    std::vector<std::string> roots;
+    for (const auto& e : shell_.events()) {
+      EXPECT_FALSE(e.target.has_value());
+      if (e.event == kWorktreesChangedEvent) roots.push_back(e.payload.at("rootPath").get<std::string>());
+    }
+    return roots;
+  }
+  // Waits until `count` notices have arrived, then a little longer so that
+  // surplus ones would show.
+  std::vector<std::string> notices_after(std::size_t count, std::chrono::milliseconds settle = 150ms) const {
+    const auto deadline = std::chrono::steady_clock::now() + 3s;
+    while (notices().size() < count && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(5ms);
+    }
+    std::this_thread::sleep_for(settle);
+    return notices();
+  }
+  void touch(const std::string& path) { testing::write_file(path, "x"); }
+
+  testing::ScopedEnv global_{"GIT_CONFIG_GLOBAL", "/dev/null"};
+  testing::ScopedEnv system_{"GIT_CONFIG_NOSYSTEM", "1"};
+  testing::TempFolder data_;
+  shell::MemoryShell shell_{data_.path()};
+  Watchers watchers_;  // declared last: stopped before the shell goes
+};
+
+TEST_F(WorktreeWatcher, AnnouncesTheFirstChangeAndThrottlesABurst) {
+  TestRepo repo;
+  ASSERT_TRUE(watchers_.start(repo.root(), shell_).ok());
+  EXPECT_TRUE(notices_after(0).empty());
+
+  touch(repo.root() + "/.git/one");
+  EXPECT_EQ(notices_after(1), std::vector<std::string>{repo.root()});
+
+  std::this_thread::sleep_for(kNoticeInterval);
+  for (int i = 0; i < 10; ++i) {
+    touch(repo.root() + "/.git/burst" + std::to_string(i));
+    std::this_thread::sleep_for(15ms);
+  }
+  EXPECT_EQ(notices_after(2, 250ms).size(), 2u);
+
+  std::this_thread::sleep_for(kNoticeInterval);
+  fs::remove(repo.root() + "/.git/one");
+  EXPECT_EQ(notices_after(3).size(), 3u);
+}
+
+TEST_F(WorktreeWatcher, TwoTextsForOneFolderAreTwoWatches) {
+  TestRepo repo;
+  const auto slashed = repo.root() + "/";
+  ASSERT_TRUE(watchers_.start(repo.root(), shell_).ok());
+  ASSERT_TRUE(watchers_.start(slashed, shell_).ok());
+  ASSERT_TRUE(watchers_.start(repo.root(), shell_).ok());  // already watched: unchanged
+
+  touch(repo.root() + "/.git/change");
+  auto roots = notices_after(2);
+  std::sort(roots.begin(), roots.end());
+  EXPECT_EQ(roots, (std::vector<std::string>{repo.root(), slashed}));
+
+  // Stopping one text leaves the other's watch of the same folders working.
+  watchers_.stop(slashed);
+  std::this_thread::sleep_for(kNoticeInterval);
+  shell_.clear_events();
+  touch(repo.root() + "/.git/again");
+  EXPECT_EQ(notices_after(1), std::vector<std::string>{repo.root()});
+}
+
+TEST_F(WorktreeWatcher, FolderWithoutGitFailsAndIsNotRemembered) {
+  testing::TempFolder plain;
+  auto started = watchers_.start(plain.path(), shell_);
+  ASSERT_FALSE(started.ok());
+  EXPECT_EQ(started.error(), "Failed to start watching: No such file or directory");
+  EXPECT_FALSE(watchers_.is_watching(plain.path()));
+
+  testing::git_in(plain.path(), {"init", "-q"});
+  ASSERT_TRUE(watchers_.start(plain.path(), shell_).ok());
+  EXPECT_TRUE(watchers_.is_watching(plain.path()));
+}
+
+TEST_F(WorktreeWatcher, UnwatchSilencesAndAFreshWatchAnnouncesAtOnce) {
+  TestRepo repo;
+  watchers_.stop(repo.root());  // not watched: nothing happens
+  ASSERT_TRUE(watchers_.start(repo.root(), shell_).ok());
+  touch(repo.root() + "/.git/one");
+  ASSERT_EQ(notices_after(1).size(), 1u);
+
+  watchers_.stop(repo.root());
+  EXPECT_FALSE(watchers_.is_watching(repo.root()));
+  std::this_thread::sleep_for(kNoticeInterval);
+  touch(repo.root() + "/.git/two");
+  EXPECT_EQ(notices_after(2, 300ms).size(), 1u);
+
+  ASSERT_TRUE(watchers_.start(repo.root(), shell_).ok());
+  touch(repo.root() + "/.git/three");
+  EXPECT_EQ(notices_after(2).size(), 2u);
+}
+
+TEST_F(WorktreeWatcher, FollowsFoldersCreatedAfterTheStart) {
+  TestRepo repo;
+  ASSERT_TRUE(watchers_.start(repo.root(), shell_).ok());
+  fs::create_directories(repo.root() + "/.git/new/deeper");
+  ASSERT_EQ(notices_after(1).size(), 1u);
+
+  std::this_thread::sleep_for(kNoticeInterval);
+  touch(repo.root() + "/.git/new/deeper/file");
+  EXPECT_EQ(notices_after(2).size(), 2u);
+}
+
+TEST_F(WorktreeWatcher, WithLinkedWorktreesOnlyTheirMetadataIsWatched) {
+  TestRepo repo;
+  auto linked = add_worktree(repo.root(), "linked", std::nullopt);
+  ASSERT_TRUE(linked.ok()) << linked.error();
+  ASSERT_TRUE(watchers_.start(repo.root(), shell_).ok());
+
+  touch(repo.root() + "/.git/outside");
+  EXPECT_TRUE(notices_after(0, 300ms).empty());
+
+  // Removing the last linked worktree removes ".git/worktrees" itself; the
+  // watch moves to ".git" so that the next one is still seen.
+  ASSERT_TRUE(remove_worktree(repo.root(), linked->path).ok());
+  ASSERT_FALSE(fs::exists(repo.root() + "/.git/worktrees"));
+  ASSERT_EQ(notices_after(1).size(), 1u);
+
+  std::this_thread::sleep_for(kNoticeInterval);
+  ASSERT_TRUE(add_worktree(repo.root(), "next", std::nullopt).ok());
+  EXPECT_EQ(notices_after(2, 0ms).size(), 2u);
+  EXPECT_GT(watchers_.watched_folder_count(repo.root()), 1u);
+}
+
+}  // namespace
+}  // namespace quillpane::worktree
