@@ -1,7 +1,214 @@
+// The terminal commands and shell detection.
+#include <memory>
+
 #include "commands/command_lists.hpp"
+#include "lib/logging.hpp"
+#include "pty/manager.hpp"
+#include "pty/shell_detection.hpp"
 
 namespace quillpane::commands {
+namespace {
 
-dispatcher::CommandList pty_commands() { return {}; }
+using dispatcher::Mode;
+using dispatcher::reply;
+using dispatcher::reply_error;
+
+constexpr const char* kNoManager = "PTY manager not initialized";
+
+const std::shared_ptr<spdlog::logger>& pty_log() {
+  static const auto logger = logging::get("quillpane_lib::commands::pty");
+  return logger;
+}
+
+void answer(shell::Invocation& call, const Status& status) { reply(call, status); }
+
+void answer(shell::Invocation& call, const Result<std::optional<std::string>>& value) {
+  if (!value) return reply_error(call, value.error());
+  if (!*value) return call.responder->resolve_null();
+  call.responder->resolve(nlohmann::json(**value));
+}
+
+// Answers the page once the writer has carried the message out.
+pty::Completion answer_when_done(const shell::Invocation& call) {
+  return [responder = call.responder](const Status& status) {
+    if (status) responder->resolve_null();
+    else responder->reject(status.error());
+  };
+}
+
+void pty_spawn(App& app, shell::Invocation& call) {
+  args::Reader in(call.command, call.args);
+  auto id = in.required<std::string>("sessionId");
+  if (!id) return reply_error(call, id.error());
+  auto cwd = in.required<std::string>("cwd");
+  if (!cwd) return reply_error(call, cwd.error());
+  auto cols = in.required<uint16_t>("cols");
+  if (!cols) return reply_error(call, cols.error());
+  auto rows = in.required<uint16_t>("rows");
+  if (!rows) return reply_error(call, rows.error());
+  auto window_label = in.optional<std::string>("windowLabel");
+  if (!window_label) return reply_error(call, window_label.error());
+  auto shell = in.optional<std::string>("shell");
+  if (!shell) return reply_error(call, shell.error());
+  auto* manager = pty::PTY_MANAGER.get();
+  if (!manager) return reply_error(call, kNoManager);
+  answer(call, manager->spawn(*id, std::move(*cwd), *cols, *rows, app.shell, std::move(*window_label),
+                              std::move(*shell)));
+}
+
+// Checked and queued on the main thread, so writes and resizes keep their call
+// order; answered by the session's writer once carried out.
+void pty_write(App&, shell::Invocation& call) {
+  args::Reader in(call.command, call.args);
+  auto id = in.required<std::string>("sessionId");
+  if (!id) return reply_error(call, id.error());
+  auto data = in.required<std::string>("data");
+  if (!data) return reply_error(call, data.error());
+  auto* manager = pty::PTY_MANAGER.get();
+  if (!manager) return reply_error(call, kNoManager);
+  if (auto owned = manager->verify_ownership(*id, call.window); !owned) return reply(call, owned);
+  if (auto queued = manager->write(*id, std::move(*data), answer_when_done(call)); !queued) reply(call, queued);
+}
+
+void pty_resize(App&, shell::Invocation& call) {
+  args::Reader in(call.command, call.args);
+  auto id = in.required<std::string>("sessionId");
+  if (!id) return reply_error(call, id.error());
+  auto cols = in.required<uint16_t>("cols");
+  if (!cols) return reply_error(call, cols.error());
+  auto rows = in.required<uint16_t>("rows");
+  if (!rows) return reply_error(call, rows.error());
+  pty_log()->debug("[PTY] pty_resize({}, {}x{})", *id, *cols, *rows);
+  auto* manager = pty::PTY_MANAGER.get();
+  if (!manager) return reply_error(call, kNoManager);
+  if (auto owned = manager->verify_ownership(*id, call.window); !owned) return reply(call, owned);
+  if (auto queued = manager->resize(*id, *cols, *rows, answer_when_done(call)); !queued) reply(call, queued);
+}
+
+void pty_kill(App&, shell::Invocation& call) {
+  args::Reader in(call.command, call.args);
+  auto id = in.required<std::string>("sessionId");
+  if (!id) return reply_error(call, id.error());
+  auto window_label = in.optional<std::string>("windowLabel");
+  if (!window_label) return reply_error(call, window_label.error());
+  auto* manager = pty::PTY_MANAGER.get();
+  if (!manager) return reply_error(call, kNoManager);
+  answer(call, manager->kill(*id, *window_label));
+}
+
+void pty_session_exists(App&, shell::Invocation& call) {
+  args::Reader in(call.command, call.args);
+  auto id = in.required<std::string>("sessionId");
+  if (!id) return reply_error(call, id.error());
+  auto* manager = pty::PTY_MANAGER.get();
+  if (!manager) return reply_error(call, kNoManager);
+  bool exists = manager->exists(*id);
+  pty_log()->debug("[PTY] pty_session_exists({}) = {}", *id, exists);
+  reply(call, Result<bool>(exists));
+}
+
+void pty_get_scrollback(App&, shell::Invocation& call) {
+  args::Reader in(call.command, call.args);
+  auto id = in.required<std::string>("sessionId");
+  if (!id) return reply_error(call, id.error());
+  auto* manager = pty::PTY_MANAGER.get();
+  if (!manager) return reply_error(call, kNoManager);
+  if (auto owned = manager->verify_ownership(*id, call.window); !owned) return reply(call, owned);
+  auto text = manager->get_scrollback(*id);
+  if (text) {
+    if (pty_log()->should_log(spdlog::level::debug)) {
+      std::size_t chars = 0;
+      for (unsigned char c : *text) chars += (c & 0xC0) != 0x80;
+      pty_log()->debug("[PTY] pty_get_scrollback({}) = {} chars", *id, chars);
+    }
+  } else {
+    pty_log()->debug("[PTY] pty_get_scrollback({}) = ERROR: {}", *id, text.error());
+  }
+  reply(call, std::move(text));
+}
+
+void pty_set_session_window(App&, shell::Invocation& call) {
+  args::Reader in(call.command, call.args);
+  auto id = in.required<std::string>("sessionId");
+  if (!id) return reply_error(call, id.error());
+  auto label = in.required<std::string>("windowLabel");
+  if (!label) return reply_error(call, label.error());
+  pty_log()->debug("[PTY] pty_set_session_window({}, {})", *id, *label);
+  auto* manager = pty::PTY_MANAGER.get();
+  if (!manager) return reply_error(call, kNoManager);
+  manager->set_session_window(*id, *label);
+  call.responder->resolve_null();
+}
+
+void pty_get_session_window(App&, shell::Invocation& call) {
+  args::Reader in(call.command, call.args);
+  auto id = in.required<std::string>("sessionId");
+  if (!id) return reply_error(call, id.error());
+  auto* manager = pty::PTY_MANAGER.get();
+  if (!manager) return reply_error(call, kNoManager);
+  answer(call, manager->get_session_window(*id));
+}
+
+void pty_has_running_process(App&, shell::Invocation& call) {
+  args::Reader in(call.command, call.args);
+  auto id = in.required<std::string>("sessionId");
+  if (!id) return reply_error(call, id.error());
+  auto* manager = pty::PTY_MANAGER.get();
+  if (!manager) return reply_error(call, kNoManager);
+  reply(call, manager->has_running_process(*id));
+}
+
+void pty_get_cwd(App&, shell::Invocation& call) {
+  args::Reader in(call.command, call.args);
+  auto id = in.required<std::string>("sessionId");
+  if (!id) return reply_error(call, id.error());
+  auto* manager = pty::PTY_MANAGER.get();
+  if (!manager) return reply_error(call, kNoManager);
+  answer(call, manager->get_cwd(*id));
+}
+
+void pty_rename_session(App&, shell::Invocation& call) {
+  args::Reader in(call.command, call.args);
+  auto old_id = in.required<std::string>("oldSessionId");
+  if (!old_id) return reply_error(call, old_id.error());
+  auto new_id = in.required<std::string>("newSessionId");
+  if (!new_id) return reply_error(call, new_id.error());
+  auto* manager = pty::PTY_MANAGER.get();
+  if (!manager) return reply_error(call, kNoManager);
+  answer(call, manager->rename_session(*old_id, *new_id));
+}
+
+void pty_get_all_foreground_processes(App&, shell::Invocation& call) {
+  auto* manager = pty::PTY_MANAGER.get();
+  if (!manager) return reply_error(call, kNoManager);
+  nlohmann::json out = nlohmann::json::object();
+  for (auto& [id, name] : manager->get_all_foreground_processes())
+    out[id] = name ? nlohmann::json(*name) : nlohmann::json(nullptr);
+  call.responder->resolve(out);
+}
+
+void detect_shells(App&, shell::Invocation& call) {
+  reply(call, Result<std::vector<pty::ShellInfo>>(pty::detect_shells()));
+}
+
+}  // namespace
+
+dispatcher::CommandList pty_commands() {
+  return {
+      {"pty_spawn", Mode::Async, pty_spawn, {}},
+      {"pty_write", Mode::Sync, pty_write, {}},
+      {"pty_resize", Mode::Sync, pty_resize, {}},
+      {"pty_kill", Mode::Async, pty_kill, {}},
+      {"pty_session_exists", Mode::Sync, pty_session_exists, {}},
+      {"pty_get_scrollback", Mode::Sync, pty_get_scrollback, {}},
+      {"pty_set_session_window", Mode::Sync, pty_set_session_window, {}},
+      {"pty_get_session_window", Mode::Sync, pty_get_session_window, {}},
+      {"pty_has_running_process", Mode::Sync, pty_has_running_process, {}},
+      {"pty_get_cwd", Mode::Sync, pty_get_cwd, {}},
+      {"pty_rename_session", Mode::Sync, pty_rename_session, {}},
+      {"pty_get_all_foreground_processes", Mode::Sync, pty_get_all_foreground_processes, {}},
+      {"detect_shells", Mode::Sync, detect_shells, {}},
+  };
+}
 
 }  // namespace quillpane::commands

@@ -1,7 +1,172 @@
 #include "pty/manager.hpp"
 
+#include <mutex>
+
+#include "lib/logging.hpp"
+#include "pty/debug_format.hpp"
+
 namespace quillpane::pty {
+namespace {
+
+const std::shared_ptr<spdlog::logger>& manager_log() {
+  static const auto logger = logging::get("quillpane_lib::pty::manager");
+  return logger;
+}
+
+Error not_found(const std::string& id) { return err("Session " + id + " not found"); }
+
+}  // namespace
 
 OnceCell<PtyManager> PTY_MANAGER;
+
+PtyManager::~PtyManager() { end_all(); }
+
+void PtyManager::end_all() {
+  std::unique_lock lock(sessions_mutex_);
+  sessions_.clear();
+}
+
+Status PtyManager::spawn(const std::string& id, std::string cwd, uint16_t cols, uint16_t rows, shell::Shell& shell,
+                         std::optional<std::string> window_label, std::optional<std::string> shell_name) {
+  {
+    std::unique_lock lock(sessions_mutex_);
+    sessions_.erase(id);  // ends the old session: none of its events follow
+  }
+  if (window_label) {
+    std::unique_lock lock(windows_mutex_);
+    session_windows_[id] = *window_label;
+  }
+  auto session = PtySession::create(id, std::move(cwd), cols, rows, shell, std::move(window_label),
+                                    std::move(shell_name));
+  if (!session) return err(session.error());
+  std::unique_lock lock(sessions_mutex_);
+  sessions_[id] = std::move(session).value();
+  return {};
+}
+
+Status PtyManager::write(const std::string& id, std::string bytes, Completion done) {
+  std::shared_lock lock(sessions_mutex_);
+  auto it = sessions_.find(id);
+  if (it == sessions_.end()) return not_found(id);
+  return it->second->write(std::move(bytes), std::move(done));
+}
+
+Status PtyManager::resize(const std::string& id, uint16_t cols, uint16_t rows, Completion done) {
+  std::shared_lock lock(sessions_mutex_);
+  auto it = sessions_.find(id);
+  if (it == sessions_.end()) return not_found(id);
+  return it->second->resize(cols, rows, std::move(done));
+}
+
+Status PtyManager::kill(const std::string& id, const std::optional<std::string>& caller) {
+  if (caller) {
+    std::optional<std::string> owner;
+    {
+      std::shared_lock lock(windows_mutex_);
+      if (auto it = session_windows_.find(id); it != session_windows_.end()) owner = it->second;
+    }
+    if (!owner || *owner != *caller) {
+      manager_log()->debug("[PTY] Kill rejected for {}: owned by {}, called by {}", id, debug_optional(owner),
+                           *caller);
+      return {};
+    }
+  }
+  {
+    std::unique_lock lock(sessions_mutex_);
+    auto it = sessions_.find(id);
+    if (it == sessions_.end()) return not_found(id);
+    sessions_.erase(it);
+  }
+  std::unique_lock lock(windows_mutex_);
+  session_windows_.erase(id);
+  return {};
+}
+
+Result<std::string> PtyManager::get_scrollback(const std::string& id) {
+  std::shared_lock lock(sessions_mutex_);
+  auto it = sessions_.find(id);
+  if (it == sessions_.end()) return not_found(id);
+  return it->second->scrollback_text();
+}
+
+Status PtyManager::rename_session(const std::string& old_id, const std::string& new_id) {
+  std::unique_lock sessions_lock(sessions_mutex_);
+  std::unique_lock windows_lock(windows_mutex_);
+  auto it = sessions_.find(old_id);
+  if (it == sessions_.end()) return not_found(old_id);
+  auto session = std::move(it->second);
+  sessions_.erase(it);
+  session->set_current_id(new_id);
+  sessions_[new_id] = std::move(session);  // a session already there ends
+  if (auto owner = session_windows_.find(old_id); owner != session_windows_.end()) {
+    std::string label = std::move(owner->second);
+    session_windows_.erase(owner);
+    session_windows_[new_id] = std::move(label);
+  }
+  manager_log()->debug("[PTY] Renamed session {} -> {}", old_id, new_id);
+  return {};
+}
+
+Status PtyManager::verify_ownership(const std::string& id, const std::string& caller) {
+  std::shared_lock lock(windows_mutex_);
+  auto it = session_windows_.find(id);
+  if (it == session_windows_.end() || it->second == caller) return {};
+  return err("Session " + id + " not owned by window " + caller + " (owned by " + it->second + ")");
+}
+
+std::optional<std::string> PtyManager::get_session_window(const std::string& id) {
+  std::shared_lock lock(windows_mutex_);
+  auto it = session_windows_.find(id);
+  if (it == session_windows_.end()) return std::nullopt;
+  return it->second;
+}
+
+void PtyManager::set_session_window(const std::string& id, const std::string& label) {
+  {
+    std::unique_lock lock(windows_mutex_);
+    session_windows_[id] = label;
+  }
+  std::shared_lock lock(sessions_mutex_);
+  if (auto it = sessions_.find(id); it != sessions_.end()) it->second->set_window_label(label);
+}
+
+Result<bool> PtyManager::has_running_process(const std::string& id) {
+  std::shared_lock lock(sessions_mutex_);
+  auto it = sessions_.find(id);
+  if (it == sessions_.end()) return not_found(id);
+  return it->second->has_running_process();
+}
+
+std::vector<std::string> PtyManager::get_sessions_for_window(const std::string& label) {
+  std::shared_lock lock(windows_mutex_);
+  return keys_owned_by_window(session_windows_, label);
+}
+
+std::unordered_map<std::string, std::optional<std::string>> PtyManager::get_all_foreground_processes() {
+  std::shared_lock lock(sessions_mutex_);
+  std::unordered_map<std::string, std::optional<std::string>> out;
+  out.reserve(sessions_.size());
+  for (const auto& [id, session] : sessions_) out.emplace(id, session->foreground_process());
+  return out;
+}
+
+bool PtyManager::exists(const std::string& id) {
+  std::shared_lock lock(sessions_mutex_);
+  return sessions_.count(id) > 0;
+}
+
+Result<std::optional<std::string>> PtyManager::get_cwd(const std::string& id) {
+  std::shared_lock lock(sessions_mutex_);
+  auto it = sessions_.find(id);
+  if (it == sessions_.end()) return not_found(id);
+  return it->second->cwd();
+}
+
+std::optional<pid_t> PtyManager::shell_pid(const std::string& id) {
+  std::shared_lock lock(sessions_mutex_);
+  auto it = sessions_.find(id);
+  if (it == sessions_.end()) return std::nullopt;
+  return it->second->pid();
+}
 
 }  // namespace quillpane::pty

@@ -1,13 +1,77 @@
 #pragma once
 // The terminal-session manager: sessions keyed by id, with their owning window.
+// Lock order: `sessions` before `session_windows`, a manager lock before one
+// lock of one session; no manager lock is held while an event is sent.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 #include "lib/once_cell.hpp"
+#include "lib/result.hpp"
+#include "pty/session.hpp"
+#include "shell/shell.hpp"
 
 namespace quillpane::pty {
 
 class PtyManager {
  public:
   PtyManager() = default;
+  ~PtyManager();  // ends every session
+  PtyManager(const PtyManager&) = delete;
+  PtyManager& operator=(const PtyManager&) = delete;
+
+  // Ends a session with the same id, records `window_label` as owner (kept
+  // when the start fails) and starts the new session.
+  Status spawn(const std::string& id, std::string cwd, uint16_t cols, uint16_t rows, shell::Shell& shell,
+               std::optional<std::string> window_label, std::optional<std::string> shell_name);
+  // Queue input / a new size; `done` is called once it has been carried out.
+  // Errors: "Session {} not found", "Failed to send write: channel closed".
+  Status write(const std::string& id, std::string bytes, Completion done = {});
+  Status resize(const std::string& id, uint16_t cols, uint16_t rows, Completion done = {});
+  // With a caller label, only the recorded owner may end the session; anyone
+  // else (or a session without owner) gets success and nothing happens.
+  Status kill(const std::string& id, const std::optional<std::string>& caller);
+  Result<std::string> get_scrollback(const std::string& id);
+  Status rename_session(const std::string& old_id, const std::string& new_id);
+  // "Session {} not owned by window {} (owned by {})" unless the caller is the
+  // recorded owner or none is recorded.
+  Status verify_ownership(const std::string& id, const std::string& caller);
+  std::optional<std::string> get_session_window(const std::string& id);
+  void set_session_window(const std::string& id, const std::string& label);
+  Result<bool> has_running_process(const std::string& id);
+  std::vector<std::string> get_sessions_for_window(const std::string& label);
+  // The foreground names last stored by the watchers; no system call.
+  std::unordered_map<std::string, std::optional<std::string>> get_all_foreground_processes();
+  bool exists(const std::string& id);
+  Result<std::optional<std::string>> get_cwd(const std::string& id);
+
+  // Ends every session. At quit, call it before the shell that the sessions
+  // send their events to goes away.
+  void end_all();
+
+  // The shell's pid of a live session (tests and benchmarks).
+  std::optional<pid_t> shell_pid(const std::string& id);
+
+ private:
+  std::shared_mutex sessions_mutex_;
+  std::unordered_map<std::string, std::unique_ptr<PtySession>> sessions_;
+  std::shared_mutex windows_mutex_;
+  std::unordered_map<std::string, std::string> session_windows_;
 };
+
+// The keys whose value equals `label`, in the map's iteration order.
+template <typename Map>
+std::vector<std::string> keys_owned_by_window(const Map& owners, const std::string& label) {
+  std::vector<std::string> keys;
+  for (const auto& [key, owner] : owners)
+    if (owner == label) keys.push_back(key);
+  return keys;
+}
 
 // Set once by the setup routine.
 extern OnceCell<PtyManager> PTY_MANAGER;

@@ -1,0 +1,18 @@
+#include "commands/expanded_path.hpp"
+
+#include <cstdlib>
+
+#include "lib/text/utf8.hpp"
+
+namespace quillpane::commands {
+
+std::string expanded_path() {
+  std::string path = "/usr/local/bin:/opt/homebrew/bin:/opt/homebrew/sbin:";
+  if (const char* inherited = std::getenv("PATH")) {
+    std::string value(inherited);
+    if (text::to_valid_utf8(value) == value) path += value;
+  }
+  return path;
+}
+
+}  // namespace quillpane::commands

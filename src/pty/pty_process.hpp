@@ -1,0 +1,43 @@
+#pragma once
+// The pseudo-terminal layer: opening a terminal pair, starting a program on its
+// slave side as a session leader, resizing it, and the end-of-file sequence.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "lib/result.hpp"
+#include "pty/unique_fd.hpp"
+
+namespace quillpane::pty {
+
+struct PtyPair {
+  UniqueFd master;  // non-blocking; close-on-exec
+  UniqueFd slave;   // close-on-exec
+};
+
+// A new terminal of `rows` lines and `cols` columns. Error: "Failed to open PTY: {}".
+Result<PtyPair> open_pty(uint16_t cols, uint16_t rows);
+
+// Error: "Failed to resize PTY: {}".
+Status set_window_size(int master_fd, uint16_t cols, uint16_t rows);
+
+struct ChildCommand {
+  std::string program;             // a path; not looked up
+  std::vector<std::string> args;   // after argv[0], which is `program`
+  std::string cwd;                 // already checked to be a folder
+  std::vector<std::string> env;    // "NAME=value" entries
+};
+
+// Forks and executes `command` with the terminal as its standard streams and
+// controlling terminal, in a new session, with a cleared signal mask, default
+// signal dispositions and no other descriptor of ours. An exec failure reaches
+// us through a pipe. Error: "Failed to spawn command: {}".
+Result<pid_t> spawn_on_pty(const ChildCommand& command, int slave_fd);
+
+// What closing the input side of a terminal writes: a newline and the
+// terminal's end-of-file character (unless that is disabled).
+std::string end_of_file_sequence(int master_fd);
+
+}  // namespace quillpane::pty

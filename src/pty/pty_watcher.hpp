@@ -1,0 +1,13 @@
+#pragma once
+// The watcher of a session: every 300 ms it reports the shell's exit, recent
+// output activity and changes of the foreground program. When the session ends
+// it stops reporting and only reaps the shell.
+#include <memory>
+
+#include "pty/session_state.hpp"
+
+namespace quillpane::pty {
+
+void pty_watch_loop(std::shared_ptr<SessionState> state);
+
+}  // namespace quillpane::pty

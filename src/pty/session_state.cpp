@@ -1,0 +1,83 @@
+#include "pty/session_state.hpp"
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+namespace quillpane::pty {
+
+SessionState::SessionState(shell::Shell& shell, std::string session_id, std::optional<std::string> window_label,
+                           pid_t pid)
+    : shell(shell),
+      id(session_id),
+      child(pid),
+      current_id_(std::move(session_id)),
+      window_label_(std::move(window_label)),
+      closing_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+  if (!closing_) throw std::system_error(errno, std::generic_category(), "eventfd");
+}
+
+std::string SessionState::current_id() const {
+  std::shared_lock lock(id_mutex_);
+  return current_id_;
+}
+
+void SessionState::set_current_id(std::string id) {
+  std::unique_lock lock(id_mutex_);
+  current_id_ = std::move(id);
+}
+
+std::optional<std::string> SessionState::window_label() const {
+  std::shared_lock lock(label_mutex_);
+  return window_label_;
+}
+
+void SessionState::set_window_label(std::optional<std::string> label) {
+  std::unique_lock lock(label_mutex_);
+  window_label_ = std::move(label);
+}
+
+std::optional<std::string> SessionState::foreground_process() const {
+  std::shared_lock lock(foreground_mutex_);
+  return foreground_process_;
+}
+
+void SessionState::set_foreground_process(std::optional<std::string> name) {
+  std::unique_lock lock(foreground_mutex_);
+  foreground_process_ = std::move(name);
+}
+
+std::optional<Status> SessionState::emit(const std::string& event, const nlohmann::json& payload) {
+  std::optional<Status> result;
+  events_.pass([&] { result = shell.emit(event, payload); });
+  return result;
+}
+
+std::optional<Status> SessionState::emit_to(const std::string& label, const std::string& event,
+                                            const nlohmann::json& payload) {
+  std::optional<Status> result;
+  events_.pass([&] { result = shell.emit_to(label, event, payload); });
+  return result;
+}
+
+void SessionState::end() {
+  events_.close();
+  uint64_t one = 1;
+  ssize_t ignored = ::write(closing_.get(), &one, sizeof one);
+  (void)ignored;
+  {
+    std::lock_guard lock(watch_mutex_);
+    watch_stop_ = true;
+  }
+  watch_cv_.notify_all();
+}
+
+bool SessionState::wait_watch_interval() {
+  std::unique_lock lock(watch_mutex_);
+  return watch_cv_.wait_for(lock, WATCH_INTERVAL, [&] { return watch_stop_; });
+}
+
+}  // namespace quillpane::pty

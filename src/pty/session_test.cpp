@@ -1,0 +1,263 @@
+// Real terminals end to end: login shells on pseudo-terminals, driven through
+// the terminal commands of the in-memory shell.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "pty/process_info.hpp"
+#include "pty/shell_resolution.hpp"
+#include "pty/session_test_support.hpp"
+
+namespace quillpane::pty {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ScopedEnv;
+using testing::SessionFixture;
+
+class Session : public SessionFixture {};
+
+bool is_foreground_change(const shell::EmittedEvent& e, const std::string& id, const nlohmann::json& name) {
+  return e.event == "pty-foreground-changed" && e.payload == nlohmann::json{{"processName", name}, {"sessionId", id}};
+}
+
+TEST_F(Session, EnvironmentAndLoginShell) {
+  ScopedEnv own("QUILLPANE_TEST_SECRET", "leak");
+  ScopedEnv inspector("WEBKIT_INSPECTOR_SERVER", "127.0.0.1:9222");
+  ScopedEnv term("TERM", "dumb");
+  ScopedEnv colorterm("COLORTERM", "no");
+  ScopedEnv raw("QP_RAW", "a\xff" "b c");
+  ASSERT_TRUE(spawn("env", {{"shell", "bash"}}).ok);
+  ASSERT_TRUE(write("env",
+                    "printf 'E:%s|%s|%s|%s|%s:E\\n' \"$TERM\" \"$COLORTERM\" \"$SHELL\" "
+                    "\"${QUILLPANE_TEST_SECRET-unset}\" \"${WEBKIT_INSPECTOR_SERVER-unset}\"; "
+                    "printf %s \"$QP_RAW\" | od -An -tx1; shopt -q login_shell && echo LOGIN$((40+2))\n")
+                  .ok);
+  ASSERT_TRUE(wait_output("pty-output-env-main", "LOGIN42")) << output("pty-output-env-main");
+  const std::string text = output("pty-output-env-main");
+  auto bash = resolve_shell("bash");  // SHELL is the path `which` found for the bare name
+  ASSERT_TRUE(bash);
+  EXPECT_NE(text.find("E:xterm-256color|truecolor|" + *bash + "|unset|unset:E"), std::string::npos) << text;
+  EXPECT_NE(text.find(" 61 ff 62 20 63"), std::string::npos) << text;
+}
+
+TEST_F(Session, StartsInTheFolderOrElseAtHome) {
+  db::testing::TempDir work;
+  ASSERT_TRUE(spawn("in", {{"cwd", work.path().string()}}).ok);
+  ASSERT_TRUE(spawn("home", {{"cwd", "/no/such/folder"}}).ok);
+  auto cwd = [&](const std::string& id) { return call("main", "pty_get_cwd", {{"sessionId", id}}); };
+  EXPECT_EQ(cwd("in").json(), work.path().string());
+  EXPECT_EQ(cwd("home").json(), home.path().string());
+  EXPECT_EQ(cwd("none").value, "Session none not found");
+}
+
+TEST_F(Session, SpawnFailures) {
+  struct Case {
+    nlohmann::json args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{{"shell", "/no/such/shell"}}, "Shell does not exist: /no/such/shell"},
+      {{{"shell", "no-such-shell-qp"}}, "Could not find shell: no-such-shell-qp"},
+      {{{"shell", "/"}}, "Failed to spawn command: Permission denied"},  // exists, cannot run
+  };
+  for (const auto& c : cases) {
+    auto answer = spawn("bad", c.args);
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(answer.value, c.error);
+    EXPECT_FALSE(manager().exists("bad"));
+  }
+  {
+    ScopedEnv shell_var("SHELL", "");
+    EXPECT_EQ(spawn("bad", {{"shell", nullptr}}).value, "Could not find shell: ");
+  }
+  // The owner recorded before the failed start stays.
+  EXPECT_EQ(write("bad", "x", "other").value, "Session bad not owned by window other (owned by main)");
+  EXPECT_EQ(write("bad", "x").value, "Session bad not found");
+}
+
+TEST_F(Session, CharacterSplitAcrossReadsArrivesWholeAndInvalidBytesAreReplaced) {
+  ASSERT_TRUE(spawn("u").ok);
+  ASSERT_TRUE(write("u", "printf '\\342\\202'; sleep 0.3; printf '\\254!\\n'; printf 'A\\377B\\340\\200C\\n'\n").ok);
+  ASSERT_TRUE(wait_output("pty-output-u-main", "A\uFFFDB\uFFFD\uFFFDC")) << output("pty-output-u-main");
+  // Only the three invalid subparts were replaced; the split euro sign arrived whole.
+  const std::string text = output("pty-output-u-main");
+  std::size_t replacements = 0;
+  for (auto at = text.find("\uFFFD"); at != std::string::npos; at = text.find("\uFFFD", at + 1)) ++replacements;
+  EXPECT_EQ(replacements, 3u) << text;
+  EXPECT_NE(text.find("\u20AC!"), std::string::npos) << text;
+}
+
+TEST_F(Session, ScrollbackKeepsExactlyTheLast102400Bytes) {
+  ASSERT_TRUE(spawn("big").ok);
+  ASSERT_TRUE(write("big", "head -c 150000 /dev/zero | tr '\\0' x; echo; echo DONE$((6*7))\n").ok);
+  ASSERT_TRUE(wait_output("pty-output-big-main", "DONE42"));
+  // Once the prompt is out, the scrollback is the last 102,400 bytes sent (ASCII: bytes = characters).
+  std::string text, all;
+  EXPECT_TRUE(testing::wait_until(
+      [&] {
+        auto scrollback = call("main", "pty_get_scrollback", {{"sessionId", "big"}});
+        if (!scrollback.ok) return false;
+        text = scrollback.json().get<std::string>();
+        all = output("pty-output-big-main");
+        return all.size() >= MAX_SCROLLBACK_BYTES && text == all.substr(all.size() - MAX_SCROLLBACK_BYTES);
+      },
+      [&] { shell.run_pending(); }));
+  EXPECT_GT(all.size(), 150000u);
+  EXPECT_EQ(text.size(), MAX_SCROLLBACK_BYTES);
+}
+
+TEST_F(Session, ExitCodes) {
+  const std::pair<std::string, uint32_t> cases[] = {{"exit 3\n", 3}, {"kill -9 $$\n", 1}};
+  for (const auto& [command, code] : cases) {
+    shell.clear_events();
+    ASSERT_TRUE(spawn("x").ok);
+    ASSERT_TRUE(write("x", command).ok);
+    auto exit = wait_event([](const auto& e) { return e.event == "pty-exit-x"; });
+    ASSERT_TRUE(exit) << command;
+    auto events = shell.events();
+    EXPECT_EQ(events[*exit].payload, code) << command;
+    EXPECT_FALSE(events[*exit].target);
+    // Followed by the null foreground change; the session stays until killed.
+    ASSERT_TRUE(wait_event([](const auto& e) { return is_foreground_change(e, "x", nullptr); }, 2s, *exit + 1));
+    EXPECT_EQ(call("main", "pty_session_exists", {{"sessionId", "x"}}).json(), true);
+    EXPECT_TRUE(write("x", "still queued\n").ok);
+  }
+}
+
+TEST_F(Session, ForegroundProcessComesAndGoes) {
+  ASSERT_TRUE(spawn("fg").ok);
+  // The login scripts run short-lived programs; wait for the prompt's quiet.
+  ASSERT_TRUE(write("fg", "echo READY$((1+1))\n").ok);
+  ASSERT_TRUE(wait_output("pty-output-fg-main", "READY2"));
+  EXPECT_TRUE(testing::wait_until(
+      [&] {
+        return call("main", "pty_get_all_foreground_processes").json() == nlohmann::json({{"fg", nullptr}}) &&
+               call("main", "pty_has_running_process", {{"sessionId", "fg"}}).json() == false;
+      },
+      [&] { shell.run_pending(); }, 2s));
+  ASSERT_TRUE(write("fg", "sleep 30\n").ok);
+  auto up = wait_event([](const auto& e) { return is_foreground_change(e, "fg", "sleep"); });
+  ASSERT_TRUE(up);
+  EXPECT_EQ(call("main", "pty_get_all_foreground_processes").json(), nlohmann::json({{"fg", "sleep"}}));
+  EXPECT_EQ(call("main", "pty_has_running_process", {{"sessionId", "fg"}}).json(), true);
+  ASSERT_TRUE(write("fg", "\x03").ok);  // interrupt
+  ASSERT_TRUE(wait_event([](const auto& e) { return is_foreground_change(e, "fg", nullptr); }, 3s, *up + 1));
+  EXPECT_EQ(call("main", "pty_get_all_foreground_processes").json(), nlohmann::json({{"fg", nullptr}}));
+  // Output since the last pass was announced.
+  EXPECT_TRUE(wait_event([](const auto& e) {
+    return e.event == "pty-output-activity" && e.payload == nlohmann::json{{"sessionId", "fg"}};
+  }));
+}
+
+TEST_F(Session, KillEndsTheShellAndItsProgramsWithinASecond) {
+  ASSERT_TRUE(spawn("k").ok);
+  auto shell_pid = manager().shell_pid("k");
+  ASSERT_TRUE(shell_pid);
+  ASSERT_TRUE(write("k", "sleep 1000\n").ok);
+  ASSERT_TRUE(wait_event([](const auto& e) { return is_foreground_change(e, "k", "sleep"); }));
+  auto children = child_pids(*shell_pid);
+  ASSERT_EQ(children.size(), 1u);
+
+  const auto killed_at = std::chrono::steady_clock::now();
+  ASSERT_TRUE(call("main", "pty_kill", {{"sessionId", "k"}}).ok);
+  EXPECT_TRUE(testing::wait_until([&] { return testing::process_gone(children[0]) && testing::process_gone(*shell_pid); },
+                                  1s));
+  EXPECT_LT(std::chrono::steady_clock::now() - killed_at, 1s);
+  // No event of the ended session follows the kill.
+  const auto count = shell.events().size();
+  std::this_thread::sleep_for(400ms);
+  shell.run_pending();
+  EXPECT_EQ(shell.events().size(), count);
+}
+
+TEST_F(Session, QueuedWritesArriveInOrder) {
+  ASSERT_TRUE(spawn("w").ok);
+  const auto file = home.path() / "lines.txt";
+  ASSERT_TRUE(write("w", "stty -echo; cat > '" + file.string() + "'\n").ok);
+  ASSERT_TRUE(wait_event([](const auto& e) { return is_foreground_change(e, "w", "cat"); }));
+  std::vector<std::future<shell::CallAnswer>> answers;
+  std::string expected;
+  for (int i = 0; i < 200; ++i) {
+    std::string line = "line-" + std::to_string(i) + "\n";
+    expected += line;
+    answers.push_back(shell.invoke("main", "pty_write", {{"sessionId", "w"}, {"data", line}}));
+  }
+  answers.push_back(shell.invoke("main", "pty_write", {{"sessionId", "w"}, {"data", "\x04"}}));
+  for (auto& answer : answers) {
+    ASSERT_TRUE(shell.wait(answer));
+    EXPECT_TRUE(answer.get().ok);
+  }
+  ASSERT_TRUE(wait_event([](const auto& e) { return is_foreground_change(e, "w", nullptr); }));
+  std::ifstream in(file);
+  std::stringstream got;
+  got << in.rdbuf();
+  EXPECT_EQ(got.str(), expected);
+}
+
+TEST_F(Session, ResizeIsQueuedBehindEarlierWrites) {
+  ASSERT_TRUE(spawn("r").ok);
+  auto resized = shell.invoke("main", "pty_resize", {{"sessionId", "r"}, {"cols", 101}, {"rows", 33}});
+  ASSERT_TRUE(shell.wait(resized));
+  EXPECT_TRUE(resized.get().ok);
+  ASSERT_TRUE(write("r", "stty size\n").ok);
+  EXPECT_TRUE(wait_output("pty-output-r-main", "33 101"));
+  EXPECT_EQ(call("main", "pty_resize", {{"sessionId", "r"}, {"cols", 70000}, {"rows", 1}}).value.rfind(
+                "invalid args `cols` for command `pty_resize`: ", 0),
+            0u);
+  EXPECT_EQ(call("main", "pty_resize", {{"sessionId", "nope"}, {"cols", 1}, {"rows", 1}}).value,
+            "Session nope not found");
+}
+
+TEST_F(Session, AProgramThatDoesNotReadStallsOnlyItsOwnTerminal) {
+  ASSERT_TRUE(spawn("stuck").ok);
+  ASSERT_TRUE(write("stuck", "stty raw -echo; sleep 1000\n").ok);
+  ASSERT_TRUE(wait_event([](const auto& e) { return is_foreground_change(e, "stuck", "sleep"); }));
+  // Far more than the terminal buffers: this write cannot finish.
+  auto pending = shell.invoke("main", "pty_write", {{"sessionId", "stuck"}, {"data", std::string(4 << 20, 'z')}});
+  auto queued_after = shell.invoke("main", "pty_write", {{"sessionId", "stuck"}, {"data", "more"}});
+  ASSERT_EQ(pending.wait_for(200ms), std::future_status::timeout);
+
+  // Other sessions and the runtime go on.
+  ASSERT_TRUE(spawn("free").ok);
+  ASSERT_TRUE(write("free", "echo FREE$((2+3))\n").ok);
+  EXPECT_TRUE(wait_output("pty-output-free-main", "FREE5"));
+  EXPECT_EQ(call("main", "pty_session_exists", {{"sessionId", "stuck"}}).json(), true);
+
+  // Ending the session answers what could not be written and ends its programs.
+  auto shell_pid = manager().shell_pid("stuck");
+  ASSERT_TRUE(call("main", "pty_kill", {{"sessionId", "stuck"}, {"windowLabel", "main"}}).ok);
+  ASSERT_TRUE(shell.wait(pending, 2s));
+  EXPECT_EQ(pending.get().value, "Failed to send write: channel closed");
+  ASSERT_TRUE(shell.wait(queued_after, 2s));
+  EXPECT_EQ(queued_after.get().value, "Failed to send write: channel closed");
+  EXPECT_TRUE(testing::wait_until([&] { return testing::process_gone(*shell_pid); }, 1s));
+}
+
+TEST_F(Session, EventsOfAReplacedSessionNeverReachItsSuccessor) {
+  ASSERT_TRUE(spawn("same").ok);
+  ASSERT_TRUE(write("same", "while :; do echo OLDOLD; done\n").ok);
+  ASSERT_TRUE(wait_output("pty-output-same-main", "OLDOLD\r\nOLDOLD"));
+  auto old_pid = manager().shell_pid("same");
+  ASSERT_TRUE(spawn("same").ok);
+  const std::size_t replaced_at = shell.events().size();
+  auto new_pid = manager().shell_pid("same");
+  ASSERT_TRUE(old_pid && new_pid);
+  EXPECT_NE(*old_pid, *new_pid);
+  ASSERT_TRUE(write("same", "echo NEW$((1+1))\n").ok);
+  ASSERT_TRUE(wait_output("pty-output-same-main", "NEW2"));
+  ASSERT_TRUE(testing::wait_until([&] { return testing::process_gone(*old_pid); }, 1s));
+  std::this_thread::sleep_for(350ms);  // one watcher pass
+  shell.run_pending();
+  auto events = shell.events();
+  for (std::size_t i = replaced_at; i < events.size(); ++i) {
+    EXPECT_NE(events[i].event, "pty-exit-same");
+    if (events[i].payload.is_string()) {
+      EXPECT_EQ(events[i].payload.get<std::string>().find("OLDOLD"), std::string::npos) << i;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quillpane::pty
