@@ -9,8 +9,11 @@
 #include "lib/dispatcher.hpp"
 #include "lib/fatal.hpp"
 #include "lib/logging.hpp"
+#include "lib/quit_snapshot.hpp"
 #include "lib/registry.hpp"
+#include "lib/session_restore.hpp"
 #include "lib/updater.hpp"
+#include "lib/window_lifecycle.hpp"
 #include "pty/manager.hpp"
 #include "shell/gtk/gtk_shell.hpp"
 
@@ -29,6 +32,7 @@ Status run_setup(App& app) {
   log()->info("Setup: opening the store");
   db::init(app.shell);
   registry::PROJECT_REGISTRY.set(std::make_unique<registry::ProjectRegistry>());
+  windows::restore_window_sessions(app.shell);
   log()->info("Setup complete");
   return {};
 }
@@ -42,6 +46,9 @@ void on_loop_ready(App& app) {
 void install_handlers(App& app) {
   app.shell.set_command_handler(
       [&app](shell::Invocation call) { return dispatcher::invoke_handler(app, std::move(call)); });
+  app.shell.set_window_event_handler(
+      [&app](const shell::WindowEvent& event) { windows::on_window_event(app.shell, event); });
+  app.shell.set_exit_requested_handler([&app] { windows::on_exit_requested(app.shell); });
 }
 
 int run(int argc, char** argv) {

@@ -170,6 +170,8 @@ class Shell {
 
   // Screen.
   virtual std::optional<CursorPosition> cursor_position() = 0;
+  // Whether the left mouse button is held down now (false when unknown).
+  virtual bool left_button_down() = 0;
   virtual std::vector<Monitor> monitors() = 0;
 
   // Events to pages, delivered in emission order. `emit` reaches every window,
@@ -191,6 +193,11 @@ class Shell {
 
   // Folders.
   virtual Result<std::filesystem::path> app_data_dir() = 0;
+
+  // Puts `text` on the system clipboard as plain text, replacing its content;
+  // the text stays there after the application quits. The error says why the
+  // clipboard could not be reached.
+  virtual Status write_clipboard(const std::string& text) = 0;
 };
 
 // Window label of the error texts of window operations.

@@ -3,17 +3,20 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <future>
 #include <sstream>
 #include <stdexcept>
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include "lib/logging.hpp"
 #include "lib/process/process.hpp"
 #include "shell/gtk/dialogs.hpp"
+#include "shell/gtk/file_drop.hpp"
 #include "shell/gtk/main_queue.hpp"
 #include "shell/gtk/main_thread.hpp"
 #include "shell/gtk/page_bridge.hpp"
@@ -93,8 +96,24 @@ struct GtkShell::Window {
   std::optional<std::pair<int, int>> move_on_show;
   std::optional<std::pair<int, int>> configured_origin;
   std::optional<std::pair<int, int>> configured_size;
+  // Logical outer geometry asked for before the window manager framed the
+  // window: applied again once the frame is known, since a window manager
+  // may take the first request as the inner one.
+  std::optional<std::pair<int, int>> pending_outer_size;
+  std::optional<std::pair<int, int>> pending_outer_position;
 
   int scale() const { return gtk_widget_get_scale_factor(window); }
+  // Whether the window manager has put a frame around the shown window.
+  bool framed() const {
+    GdkWindow* gdk_window = gtk_widget_get_visible(window) ? gtk_widget_get_window(window) : nullptr;
+    if (!gdk_window) return false;
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(gdk_window, &frame);
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(GTK_WINDOW(window), &width, &height);
+    return frame.width > width || frame.height > height;
+  }
   GdkWindow* shown_gdk_window() const {
     return gtk_widget_get_visible(window) ? gtk_widget_get_window(window) : nullptr;
   }
@@ -108,6 +127,21 @@ struct GtkShell::Window {
 // Signal handlers (main thread).
 
 struct GtkShell::Signals {
+  // Ctrl+Shift+Q quits the application from any window.
+  static bool is_quit_shortcut(const GdkEventKey* event) {
+    constexpr auto kMods = GDK_CONTROL_MASK | GDK_SHIFT_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK;
+    return event->type == GDK_KEY_PRESS &&
+           (event->state & kMods) == (GDK_CONTROL_MASK | GDK_SHIFT_MASK) &&
+           gdk_keyval_to_lower(event->keyval) == GDK_KEY_q;
+  }
+
+  // SIGINT, SIGTERM and SIGHUP quit like the shortcut: the exit handler
+  // still sees every window.
+  static gboolean quit_signal(gpointer data) {
+    static_cast<GtkShell*>(data)->request_exit_on_main(0);
+    return G_SOURCE_CONTINUE;
+  }
+
   static gboolean delete_event(GtkWidget*, GdkEvent*, gpointer data) {
     auto* w = static_cast<Window*>(data);
     w->shell->close_requested(*w);
@@ -127,6 +161,19 @@ struct GtkShell::Signals {
       GdkRectangle frame;
       gdk_window_get_frame_extents(gdk_window, &frame);
       w->outer_position = std::pair{frame.x, frame.y};
+      const bool framed = frame.width > event->width || frame.height > event->height;
+      if (framed && w->pending_outer_size) {
+        const auto [outer_width, outer_height] = *w->pending_outer_size;
+        w->pending_outer_size.reset();
+        gtk_window_resize(GTK_WINDOW(w->window),
+                          std::max(1, outer_width - (frame.width - event->width)),
+                          std::max(1, outer_height - (frame.height - event->height)));
+      }
+      if (framed && w->pending_outer_position) {
+        const auto [x, y] = *w->pending_outer_position;
+        w->pending_outer_position.reset();
+        if (frame.x != x || frame.y != y) gtk_window_move(GTK_WINDOW(w->window), x, y);
+      }
     }
     bool moved = w->configured_origin && *w->configured_origin != origin;
     bool resized = w->configured_size && *w->configured_size != size;
@@ -167,6 +214,12 @@ struct GtkShell::Signals {
       return FALSE;
     w->recent_keys[w->next_key_slot] = stamp;
     w->next_key_slot = (w->next_key_slot + 1) % w->recent_keys.size();
+    if (is_quit_shortcut(event)) {
+      // Not from inside the handler: quitting destroys this window.
+      GtkShell* shell = w->shell;
+      shell->queue_->post([shell] { shell->request_exit_on_main(0); });
+      return TRUE;
+    }
     if (event->keyval == GDK_KEY_Super_L || event->keyval == GDK_KEY_Super_R) {
       w->super_down = event->type == GDK_KEY_PRESS;
       return FALSE;
@@ -277,7 +330,14 @@ int GtkShell::run(std::function<void()> on_ready) {
   if (!exit_requested_ && !queue_->stopped()) {  // the loop runs once
     // Ahead of anything posted before the loop started.
     queue_->post(std::move(on_ready), G_PRIORITY_HIGH);
+    std::vector<guint> signal_sources;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+      signal_sources.push_back(g_unix_signal_add(signal, &Signals::quit_signal, this));
     g_main_loop_run(loop_);
+    for (guint source : signal_sources) g_source_remove(source);
+    // Our clipboard text goes with us unless a clipboard manager keeps it.
+    if (GdkDisplay* display = gdk_display_get_default())
+      gtk_clipboard_store(gtk_clipboard_get_for_display(display, GDK_SELECTION_CLIPBOARD));
   }
   // Waiting callers get an error instead of waiting forever.
   queue_->stop();
@@ -412,6 +472,7 @@ Status GtkShell::create_window_on_main(const WindowOptions& options) {
                                 to_logical(options.position->y, scale)};
     gtk_window_move(gwindow, logical.first, logical.second);
     w->outer_position = logical;
+    w->pending_outer_position = logical;
   }
   if (options.transparent) {
     GdkScreen* screen = gtk_widget_get_screen(window);
@@ -442,6 +503,10 @@ Status GtkShell::create_window_on_main(const WindowOptions& options) {
   g_signal_connect(content, "script-message-with-reply-received::ipc",
                    G_CALLBACK(&Signals::script_message), raw);
   if (options_.automation) g_signal_connect(w->view, "close", G_CALLBACK(&Signals::view_close), raw);
+  // Files dropped from other applications reach the page as notices.
+  gtk::install_file_drop(w->view, [this, label = options.label](const nlohmann::json& notice) {
+    (void)emit_to(label, gtk::kDragDropEvent, notice);
+  });
 
   windows_.push_back(std::move(w));
   webkit_web_view_load_uri(raw->view, page_url(options.url).c_str());
@@ -493,7 +558,15 @@ void GtkShell::close_requested(Window& window) {
 }
 
 void GtkShell::report(const Window& window, WindowEventKind kind) {
-  if (window_event_handler_) window_event_handler_(WindowEvent{window.label, kind});
+  const std::string label = window.label;
+  if (window_event_handler_) window_event_handler_(WindowEvent{label, kind});
+  // The page follows its own window's moves and resizes (to save its session).
+  if (kind == WindowEventKind::Moved) {
+    if (auto p = outer_position(label)) (void)emit_to(label, "shell://window-moved", {{"x", p->x}, {"y", p->y}});
+  } else if (kind == WindowEventKind::Resized) {
+    if (auto s = outer_size(label))
+      (void)emit_to(label, "shell://window-resized", {{"width", s->width}, {"height", s->height}});
+  }
 }
 
 Status GtkShell::show(const std::string& label) {
@@ -558,6 +631,8 @@ Status GtkShell::set_position(const std::string& label, PhysicalPosition positio
     gtk_window_move(GTK_WINDOW(w.window), logical.first, logical.second);
     w.outer_position = logical;
     if (!gtk_widget_get_visible(w.window)) w.move_on_show = logical;
+    if (w.framed()) w.pending_outer_position.reset();
+    else w.pending_outer_position = logical;
     return {};
   });
 }
@@ -578,6 +653,9 @@ Status GtkShell::set_outer_size(const std::string& label, PhysicalSize size) {
     }
     const int width = std::max(1, static_cast<int>(size.width) / scale - frame_width);
     const int height = std::max(1, static_cast<int>(size.height) / scale - frame_height);
+    // Before the window manager framed the window its frame reads as nothing.
+    if (frame_width == 0 && frame_height == 0) w.pending_outer_size = std::pair{width, height};
+    else w.pending_outer_size.reset();
     if (w.resizable) gtk_window_resize(GTK_WINDOW(w.window), width, height);
     else gtk_widget_set_size_request(GTK_WIDGET(w.view), width, height);
     return {};
@@ -714,6 +792,20 @@ std::vector<Monitor> GtkShell::monitors() {
       {});
 }
 
+bool GtkShell::left_button_down() {
+  return on_main<bool>(
+      [] {
+        GdkDisplay* display = gdk_display_get_default();
+        GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
+        GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+        if (!pointer) return false;
+        GdkModifierType mask{};
+        gdk_device_get_state(pointer, gdk_get_default_root_window(), nullptr, &mask);
+        return (mask & GDK_BUTTON1_MASK) != 0;
+      },
+      false);
+}
+
 // ---------------------------------------------------------------------------
 // Page calls.
 
@@ -839,6 +931,21 @@ void GtkShell::relaunch() {
     }
     request_exit_on_main(0);
   });
+}
+
+Status GtkShell::write_clipboard(const std::string& text) {
+  return on_main<Status>(
+      [&]() -> Status {
+        GdkDisplay* display = gdk_display_get_default();
+        if (!display) return err("no display");
+        GtkClipboard* clipboard = gtk_clipboard_get_for_display(display, GDK_SELECTION_CLIPBOARD);
+        if (!clipboard) return err("no clipboard on this display");
+        gtk_clipboard_set_text(clipboard, text.data(), static_cast<gint>(text.size()));
+        // Handed to the clipboard manager, if one runs, so it outlives us.
+        gtk_clipboard_store(clipboard);
+        return {};
+      },
+      err("the shell is not running"));
 }
 
 Result<std::filesystem::path> GtkShell::app_data_dir() {

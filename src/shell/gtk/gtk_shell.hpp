@@ -73,6 +73,7 @@ class GtkShell : public Shell {
   Result<double> scale_factor(const std::string& label) override;
 
   std::optional<CursorPosition> cursor_position() override;
+  bool left_button_down() override;
   std::vector<Monitor> monitors() override;
 
   Status emit(const std::string& event, const nlohmann::json& payload) override;
@@ -85,6 +86,7 @@ class GtkShell : public Shell {
                    std::function<void(std::vector<std::string>)> done) override;
   void relaunch() override;
   Result<std::filesystem::path> app_data_dir() override;
+  Status write_clipboard(const std::string& text) override;
 
  private:
   struct Window;

@@ -9,6 +9,8 @@
 #include <thread>
 
 #include <glib.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -441,6 +443,112 @@ TEST_F(GtkShellTest, SuperKeyReportsAsMeta) {
   });
   auto out = report_from("main", 1);
   EXPECT_EQ(out["keys"], (nlohmann::json{{"k", true, true}, {"j", false, false}}));
+}
+
+
+bool have_program(const char* name) {
+  gchar* path = g_find_program_in_path(name);
+  g_free(path);
+  return path != nullptr;
+}
+
+// Quitting from the keyboard or by a signal warns the exit handler while
+// every window still exists.
+TEST_F(GtkShellTest, QuitShortcutRequestsExitWithTheWindowsOpen) {
+  if (!have_program("xdotool")) GTEST_SKIP() << "xdotool not installed";
+  start({{"/index.html", html(page_with("__SHELL__.invoke('report', { ready: true });"))}});
+  std::vector<std::string> order;
+  shell_->set_exit_requested_handler(
+      [&] { order.push_back("exit requested, windows: " + std::to_string(shell_->window_labels().size())); });
+  shell_->set_window_event_handler([&](const WindowEvent& e) {
+    if (e.kind == WindowEventKind::Destroyed) order.push_back("destroyed " + e.label);
+  });
+  int code = shell_->run([&] {
+    WindowOptions options = window("main");
+    options.title = "quit-shortcut-test";
+    ASSERT_TRUE(shell_->create_window(options).ok());
+    ASSERT_TRUE(shell_->create_window(window("project-a-1")).ok());
+    ASSERT_EQ(report_from("main")["ready"], true);
+    threads_.emplace_back([] {
+      int rc = std::system(
+          "id=$(xdotool search --name '^quit-shortcut-test$' | head -1) && "
+          "xdotool windowfocus --sync $id && xdotool key ctrl+shift+q");
+      EXPECT_EQ(rc, 0);
+    });
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(order, (std::vector<std::string>{"exit requested, windows: 2", "destroyed main", "destroyed project-a-1"}));
+}
+
+TEST_F(GtkShellTest, TerminationSignalRequestsExit) {
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    start({{"/index.html", html("<!doctype html>")}});
+    int warned_with = -1;
+    shell_->set_exit_requested_handler([&] { warned_with = static_cast<int>(shell_->window_labels().size()); });
+    int code = shell_->run([&] {
+      ASSERT_TRUE(shell_->create_window(window("main")).ok());
+      threads_.emplace_back([signal] { kill(getpid(), signal); });
+    });
+    EXPECT_EQ(code, 0) << signal;
+    EXPECT_EQ(warned_with, 1) << signal;
+    for (auto& t : threads_) t.join();
+    threads_.clear();
+    shell_.reset();
+  }
+}
+
+TEST_F(GtkShellTest, LeftButtonStateIsReadFromTheServer) {
+  if (!have_program("xdotool")) GTEST_SKIP() << "xdotool not installed";
+  start({{"/index.html", html("<!doctype html>")}});
+  ASSERT_EQ(std::system("xdotool mousemove 5 5 mousedown 1"), 0);
+  EXPECT_TRUE(shell_->left_button_down());
+  bool from_another_thread = false;
+  off_main([&] { from_another_thread = shell_->left_button_down(); });
+  EXPECT_TRUE(from_another_thread);
+  ASSERT_EQ(std::system("xdotool mouseup 1"), 0);
+  EXPECT_FALSE(shell_->left_button_down());
+}
+
+// With a window manager the frame is known only after the window is mapped:
+// an outer size asked for before then must still come out as the outer size.
+TEST_F(GtkShellTest, OuterSizeAskedBeforeFramingIsTheFramedSize) {
+  if (!have_program("openbox") || !have_program("xprop")) GTEST_SKIP() << "openbox or xprop not installed";
+  if (std::system("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'") == 0)
+    GTEST_SKIP() << "a window manager runs already";
+  GPid wm = 0;
+  gchar* argv[] = {const_cast<gchar*>("openbox"), nullptr};
+  ASSERT_TRUE(g_spawn_async(nullptr, argv, nullptr,
+                            GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
+                            nullptr, nullptr, &wm, nullptr));
+  const auto stop_wm = [&] {
+    kill(wm, SIGTERM);
+    waitpid(wm, nullptr, 0);
+    g_spawn_close_pid(wm);
+  };
+  const bool wm_ready = pump_until(
+      [] { return std::system("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'") == 0; }, 10s);
+  if (!wm_ready) {
+    stop_wm();
+    FAIL() << "openbox did not start";
+  }
+
+  start({{"/index.html", html("<!doctype html><p>framed</p>")}});
+  WindowOptions options = window("framed");
+  options.inner_size = {500, 300};
+  options.position = PhysicalPosition{120, 90};
+  ASSERT_TRUE(shell_->create_window(options).ok());
+  const int scale = static_cast<int>(*shell_->scale_factor("framed"));
+  const PhysicalSize wanted{640u * scale, 420u * scale};
+  ASSERT_TRUE(shell_->set_outer_size("framed", wanted).ok());
+  EXPECT_TRUE(pump_until([&] {
+    auto outer = shell_->outer_size("framed");
+    auto inner = shell_->inner_size("framed");
+    return outer.ok() && *outer == wanted && inner.ok() && inner->height < wanted.height;
+  }, 10s)) << shell_->outer_size("framed")->width << "x" << shell_->outer_size("framed")->height << " inner "
+           << shell_->inner_size("framed")->width << "x" << shell_->inner_size("framed")->height;
+  EXPECT_EQ(*shell_->outer_position("framed"), (PhysicalPosition{120, 90}));
+  shell_.reset();
+  stop_wm();
 }
 
 }  // namespace

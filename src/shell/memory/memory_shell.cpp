@@ -216,6 +216,11 @@ std::optional<CursorPosition> MemoryShell::cursor_position() {
   return cursor_;
 }
 
+bool MemoryShell::left_button_down() {
+  std::lock_guard lock(mutex_);
+  return left_button_down_;
+}
+
 std::vector<Monitor> MemoryShell::monitors() {
   std::lock_guard lock(mutex_);
   return monitors_;
@@ -327,6 +332,11 @@ void MemoryShell::set_cursor(std::optional<CursorPosition> position) {
   cursor_ = position;
 }
 
+void MemoryShell::set_left_button_down(bool down) {
+  std::lock_guard lock(mutex_);
+  left_button_down_ = down;
+}
+
 void MemoryShell::set_monitors(std::vector<Monitor> monitors) {
   std::lock_guard lock(mutex_);
   monitors_ = std::move(monitors);
@@ -335,6 +345,17 @@ void MemoryShell::set_monitors(std::vector<Monitor> monitors) {
 void MemoryShell::set_app_data_dir_error(std::optional<std::string> error) {
   std::lock_guard lock(mutex_);
   app_data_dir_error_ = std::move(error);
+}
+
+Status MemoryShell::write_clipboard(const std::string& text) {
+  std::lock_guard lock(mutex_);
+  clipboard_ = text;
+  return {};
+}
+
+std::optional<std::string> MemoryShell::clipboard_text() const {
+  std::lock_guard lock(mutex_);
+  return clipboard_;
 }
 
 }  // namespace quillpane::shell

@@ -74,6 +74,7 @@ class MemoryShell : public Shell {
   Result<bool> is_maximized(const std::string& label) override;
   Result<double> scale_factor(const std::string& label) override;
   std::optional<CursorPosition> cursor_position() override;
+  bool left_button_down() override;
   std::vector<Monitor> monitors() override;
   Status emit(const std::string& event, const nlohmann::json& payload) override;
   Status emit_to(const std::string& label, const std::string& event,
@@ -84,6 +85,7 @@ class MemoryShell : public Shell {
                    std::function<void(std::vector<std::string>)> done) override;
   void relaunch() override;
   Result<std::filesystem::path> app_data_dir() override;
+  Status write_clipboard(const std::string& text) override;
 
   // Test controls.
   // The dialogs shown so far; answer the oldest open one with answer_*.
@@ -117,11 +119,14 @@ class MemoryShell : public Shell {
   void clear_events();
   std::optional<MemoryWindow> window(const std::string& label) const;
   void set_cursor(std::optional<CursorPosition> position);
+  void set_left_button_down(bool down);
   void set_monitors(std::vector<Monitor> monitors);
   void set_app_data_dir_error(std::optional<std::string> error);
   // Simulates the user closing a window through its frame.
   void user_close(const std::string& label);
   int exit_code() const { return exit_code_.value_or(0); }
+  // The text last put on the clipboard.
+  std::optional<std::string> clipboard_text() const;
   bool exit_requested() const { return exit_code_.has_value(); }
 
  private:
@@ -141,7 +146,9 @@ class MemoryShell : public Shell {
   std::map<std::string, MemoryWindow> windows_;
   std::vector<std::string> order_;
   std::vector<EmittedEvent> events_;
+  std::optional<std::string> clipboard_;
   std::optional<CursorPosition> cursor_;
+  bool left_button_down_ = false;
   std::vector<Monitor> monitors_;
   std::optional<int> exit_code_;
   std::vector<ShownDialog> dialogs_;

@@ -254,9 +254,12 @@ const std::unordered_map<std::string, Handler>& handlers() {
        }},
       {"plugin:window|set_position",
        [](Call& c) {
-         auto x = c.in.required<int32_t>("x");
+         auto value = c.in.required<nlohmann::json>("value");
+         if (!read(c, value)) return;
+         args::Reader at(c.call.command, *value);
+         auto x = at.required<int32_t>("x");
          if (!read(c, x)) return;
-         auto y = c.in.required<int32_t>("y");
+         auto y = at.required<int32_t>("y");
          if (!read(c, y)) return;
          window_change(c, [&](const std::string& l) { return c.shell.set_position(l, {*x, *y}); });
        }},

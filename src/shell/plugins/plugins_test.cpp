@@ -80,7 +80,7 @@ TEST_F(PluginsTest, WindowOperationsActOnTheCallerOrTheNamedWindow) {
 
   EXPECT_TRUE(call("main", "plugin:window|hide", {{"label", project}}).ok);
   EXPECT_FALSE(shell.window(project)->visible);
-  EXPECT_TRUE(call(project, "plugin:window|set_position", {{"x", -20}, {"y", 40}}).ok);
+  EXPECT_TRUE(call(project, "plugin:window|set_position", {{"value", {{"x", -20}, {"y", 40}}}}).ok);
   EXPECT_EQ(call(project, "plugin:window|outer_position").json(), (json{{"x", -20}, {"y", 40}}));
   EXPECT_EQ(call("main", "plugin:window|is_visible", {{"label", project}}).json(), false);
 
@@ -89,7 +89,7 @@ TEST_F(PluginsTest, WindowOperationsActOnTheCallerOrTheNamedWindow) {
 
   auto missing = call("main", "plugin:window|show", {{"label", "project-gone"}});
   EXPECT_FALSE(missing.ok);
-  auto bad = call("main", "plugin:window|set_position", {{"x", "left"}, {"y", 0}});
+  auto bad = call("main", "plugin:window|set_position", {{"value", {{"x", "left"}, {"y", 0}}}});
   EXPECT_TRUE(bad.value.starts_with("invalid args `x` for command `plugin:window|set_position`")) << bad.value;
 }
 
