@@ -15,6 +15,7 @@
 #include "lib/updater.hpp"
 #include "lib/window_lifecycle.hpp"
 #include "pty/manager.hpp"
+#include "worktree/watcher.hpp"
 #include "shell/gtk/gtk_shell.hpp"
 
 namespace quillpane::startup {
@@ -78,7 +79,12 @@ int run(int argc, char** argv) {
   App app{*shell, context};
   install_handlers(app);
   log()->info("Starting {} {}", context.package.product_name, context.package.version);
-  return shell->run([&app] { on_loop_ready(app); });
+  const int status = shell->run([&app] { on_loop_ready(app); });
+  // Nothing may emit into the shell once it is gone: end the sessions' threads
+  // and the repository watchers first.
+  if (auto* manager = pty::PTY_MANAGER.get()) manager->end_all();
+  worktree::WATCHERS.stop_all();
+  return status;
 }
 
 }  // namespace quillpane::startup
