@@ -113,9 +113,12 @@ bool invoke_handler(App& app, shell::Invocation call) {
   const Command* command = t.find(call.command);
   if (!command) {
     if (!is_known_name(call.command)) return false;
+    logging::get("quillpane_lib::commands")->debug("[{}] from {}", call.command, call.window);
     call.responder->reject("Command " + call.command + " is not available in this build yet");
     return true;
   }
+  // The command and its caller only: arguments may hold typed input.
+  logging::get("quillpane_lib::commands")->debug("[{}] from {}", call.command, call.window);
   switch (command->mode) {
     case Mode::Sync:
       command->run(app, call);
