@@ -161,15 +161,11 @@ Status save(const ProjectGroup& group) {
 
 Status remove(const std::string& id) {
   return db::with_connection([&](db::Connection& connection) -> Status {
-    auto notes = connection.prepare("DELETE FROM notes WHERE owner_type = 'group' AND owner_id = ?1");
-    if (!notes) return err("Failed to delete group notes: " + notes.error());
-    if (auto done = notes->bind_text(1, id); !done) return err("Failed to delete group notes: " + done.error());
-    if (auto done = notes->execute(); !done) return err("Failed to delete group notes: " + done.error());
-    auto group = connection.prepare("DELETE FROM groups WHERE id = ?1");
-    if (!group) return err("Failed to delete group: " + group.error());
-    if (auto done = group->bind_text(1, id); !done) return err("Failed to delete group: " + done.error());
-    if (auto done = group->execute(); !done) return err("Failed to delete group: " + done.error());
-    return {};
+    if (auto done = execute_for_id(connection, "DELETE FROM notes WHERE owner_type = 'group' AND owner_id = ?1", id,
+                                   "Failed to delete group notes: ");
+        !done)
+      return done;
+    return execute_for_id(connection, "DELETE FROM groups WHERE id = ?1", id, "Failed to delete group: ");
   });
 }
 

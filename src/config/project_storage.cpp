@@ -334,15 +334,11 @@ Status save(const ProjectConfig& project) {
 
 Status remove(const std::string& id) {
   return db::with_connection([&](db::Connection& connection) -> Status {
-    auto notes = connection.prepare("DELETE FROM notes WHERE owner_type = 'project' AND owner_id = ?1");
-    if (!notes) return err("Failed to delete project notes: " + notes.error());
-    if (auto done = notes->bind_text(1, id); !done) return err("Failed to delete project notes: " + done.error());
-    if (auto done = notes->execute(); !done) return err("Failed to delete project notes: " + done.error());
-    auto project = connection.prepare("DELETE FROM projects WHERE id = ?1");
-    if (!project) return err("Failed to delete project: " + project.error());
-    if (auto done = project->bind_text(1, id); !done) return err("Failed to delete project: " + done.error());
-    if (auto done = project->execute(); !done) return err("Failed to delete project: " + done.error());
-    return {};
+    if (auto done = execute_for_id(connection, "DELETE FROM notes WHERE owner_type = 'project' AND owner_id = ?1", id,
+                                   "Failed to delete project notes: ");
+        !done)
+      return done;
+    return execute_for_id(connection, "DELETE FROM projects WHERE id = ?1", id, "Failed to delete project: ");
   });
 }
 

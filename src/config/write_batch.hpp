@@ -25,4 +25,15 @@ Status in_one_commit(db::Connection& connection, const std::string& commit_failu
   return result;
 }
 
+// Runs one statement whose only parameter is `id`; every failing step is
+// reported as `failure_prefix` followed by the database's message.
+inline Status execute_for_id(db::Connection& connection, const char* sql, const std::string& id,
+                             const std::string& failure_prefix) {
+  auto statement = connection.prepare(sql);
+  if (!statement) return err(failure_prefix + statement.error());
+  if (auto done = statement->bind_text(1, id); !done) return err(failure_prefix + done.error());
+  if (auto done = statement->execute(); !done) return err(failure_prefix + done.error());
+  return {};
+}
+
 }  // namespace quillpane::config
