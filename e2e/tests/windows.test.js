@@ -17,6 +17,15 @@ function xdotool(...args) {
   return execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
 }
 
+// Whether a window with exactly this title exists (xdotool fails when none does).
+function windowTitled(title) {
+  try {
+    return xdotool('search', '--name', `^${title}$`).length > 0;
+  } catch {
+    return false;
+  }
+}
+
 async function eventually(check, what, ms = 10000) {
   const deadline = Date.now() + ms;
   for (;;) {
@@ -101,6 +110,8 @@ describe('windows', () => {
 
   test('project, group and notes windows open with their pages and titles', async () => {
     const { driver } = app;
+    await invokeOk(driver, 'save_project', { config: project('e2eopen1', { name: 'Alpha' }) });
+    await invokeOk(driver, 'save_project', { config: project('e2eopen2', { name: 'Beta' }) });
     const projectLabel = await invokeOk(driver, 'create_window', { projectId: 'e2eopen1', projectName: 'Alpha' });
     assert.match(projectLabel, /^project-e2eopen1-\d+$/);
     assert.equal(await invokeOk(driver, 'create_group_window', { projectIds: ['e2eopen1', 'e2eopen2'], groupName: 'Team' }), null);
@@ -121,9 +132,9 @@ describe('windows', () => {
       await inWindow(driver, group, () => driver.executeScript('return location.search')),
       '?projects=e2eopen1,e2eopen2',
     );
-    // The windows' own titles, as the window system sees them.
-    for (const title of ['Alpha - QuillPane', 'Team - QuillPane', 'Notes - QuillPane'])
-      assert.ok(xdotool('search', '--name', `^${title}$`).length > 0, title);
+    // The titles the pages keep (their active tab's project), as the window system sees them.
+    for (const title of ['Alpha', 'Beta'])
+      await eventually(() => windowTitled(title), `a window titled ${title}`);
   });
 
   test("a tab's running shell moves to another window and takes input there", async () => {
@@ -195,11 +206,13 @@ describe('windows', () => {
       await invoke(driver, 'close_window');
     });
 
+    // The closed window's page sent its own tab order while it lived; the
+    // clean-up ends with the order and then the project list.
     const events = await eventually(async () => {
-      const got = await driver.executeScript('return window.__closed');
-      return got.length >= 2 ? got : null;
+      const got = (await driver.executeScript('return window.__closed')).filter(([, p]) => p.source === label);
+      return got.some(([name]) => name === 'projects-changed') ? got : null;
     }, 'the clean-up events');
-    assert.deepEqual(events, [
+    assert.deepEqual(events.slice(-2), [
       ['tab-order-changed', { source: label }],
       ['projects-changed', { source: label }],
     ]);

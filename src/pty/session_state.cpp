@@ -1,5 +1,7 @@
 #include "pty/session_state.hpp"
 
+#include <poll.h>
+
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -61,6 +63,17 @@ std::optional<Status> SessionState::emit_to(const std::string& label, const std:
   std::optional<Status> result;
   events_.pass([&] { result = shell.emit_to(label, event, payload); });
   return result;
+}
+
+bool SessionState::wait_for_page(const std::optional<std::string>& label) {
+  constexpr int kRecheckMs = 10;
+  for (;;) {
+    std::size_t pending = 0;
+    if (!events_.pass([&] { pending = shell.pending_event_bytes(label); })) return false;
+    if (pending <= OUTPUT_BACKLOG_BYTES) return true;
+    pollfd closing{closing_.get(), POLLIN, 0};
+    if (::poll(&closing, 1, kRecheckMs) > 0) return false;
+  }
 }
 
 void SessionState::end() {

@@ -25,6 +25,9 @@ namespace quillpane::pty {
 
 inline constexpr std::size_t READ_CHUNK_BYTES = 8'192;
 inline constexpr std::chrono::milliseconds WATCH_INTERVAL{300};
+// Output bytes a window's page may have waiting before the reader stops
+// reading (and the program writing to the terminal blocks).
+inline constexpr std::size_t OUTPUT_BACKLOG_BYTES = 4u << 20;
 
 class SessionState {
  public:
@@ -46,6 +49,11 @@ class SessionState {
   // Send an event unless the session has ended; none when it has.
   std::optional<Status> emit(const std::string& event, const nlohmann::json& payload);
   std::optional<Status> emit_to(const std::string& label, const std::string& event, const nlohmann::json& payload);
+
+  // Holds the reader back while the page of `label` (none: of every window)
+  // has more than OUTPUT_BACKLOG_BYTES of output to take; false once the
+  // session ended.
+  bool wait_for_page(const std::optional<std::string>& label);
 
   // Ending: no event is sent once end() returns; the reader and the writer's
   // waits wake on closing_fd(), the watcher on its stop flag.

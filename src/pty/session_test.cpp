@@ -235,6 +235,29 @@ TEST_F(Session, AProgramThatDoesNotReadStallsOnlyItsOwnTerminal) {
   EXPECT_TRUE(testing::wait_until([&] { return testing::process_gone(*shell_pid); }, 1s));
 }
 
+TEST_F(Session, OutputWaitsWhileThePageIsBehindAndKillStillEndsIt) {
+  ASSERT_TRUE(spawn("flood").ok);
+  ASSERT_TRUE(write("flood", "echo READY$((1+1))\n").ok);
+  ASSERT_TRUE(wait_output("pty-output-flood-main", "READY2"));
+  shell.set_page_backlog(OUTPUT_BACKLOG_BYTES + 1);
+  ASSERT_TRUE(write("flood", "head -c 3000000 /dev/zero | tr '\\0' x; echo END$((2+5))\n").ok);
+  std::this_thread::sleep_for(500ms);
+  shell.run_pending();
+  // One read goes out, then the reader waits: the program blocks on its terminal.
+  EXPECT_LT(output("pty-output-flood-main").size(), 100'000u);
+  shell.set_page_backlog(0);
+  EXPECT_TRUE(wait_output("pty-output-flood-main", "END7", 10s));
+  EXPECT_GT(output("pty-output-flood-main").size(), 3'000'000u);
+
+  ASSERT_TRUE(write("flood", "yes\n").ok);
+  ASSERT_TRUE(wait_output("pty-output-flood-main", "y\r\ny\r\n"));
+  shell.set_page_backlog(OUTPUT_BACKLOG_BYTES + 1);
+  auto shell_pid = manager().shell_pid("flood");
+  ASSERT_TRUE(call("main", "pty_kill", {{"sessionId", "flood"}}).ok);
+  EXPECT_TRUE(testing::wait_until([&] { return testing::process_gone(*shell_pid); }, 2s));
+  shell.set_page_backlog(0);
+}
+
 TEST_F(Session, EventsOfAReplacedSessionNeverReachItsSuccessor) {
   ASSERT_TRUE(spawn("same").ok);
   ASSERT_TRUE(write("same", "while :; do echo OLDOLD; done\n").ok);

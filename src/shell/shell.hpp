@@ -179,6 +179,13 @@ class Shell {
   virtual Status emit(const std::string& event, const nlohmann::json& payload) = 0;
   virtual Status emit_to(const std::string& label, const std::string& event,
                          const nlohmann::json& payload) = 0;
+  // Bytes of events for the window `label` (none: for every window) that its
+  // page has not taken yet. Producers that can wait (terminal output) hold
+  // back while it is large, so a flood cannot outgrow memory.
+  virtual size_t pending_event_bytes(const std::optional<std::string>& label) {
+    (void)label;
+    return 0;
+  }
 
   // Dialogs, modal to the window `parent` (none when it does not exist);
   // `done` runs once on the main thread: true for OK/yes, the chosen paths

@@ -52,7 +52,8 @@ export interface ProjectState {
   projects: ProjectConfig[];
   groups: ProjectGroup[];
 
-  loadProjects(): Promise<void>;
+  /** False when the list could not be read (the store keeps its list). */
+  loadProjects(): Promise<boolean>;
   loadGroups(): Promise<void>;
 
   createProject(fields: NewProjectFields): Promise<ProjectConfig>;
@@ -265,9 +266,10 @@ export const useProjectStore = create<ProjectState>()((set, get) => {
 
     async loadProjects() {
       const answer = await tryCommand<ProjectConfig[]>("Failed to load projects:", "list_projects");
-      if (!answer.ok) return;
+      if (!answer.ok) return false;
       const projects = (answer.value ?? []).map(normalizeProject).map(withPendingChanges);
       set({ projects });
+      return true;
     },
 
     async loadGroups() {

@@ -70,8 +70,13 @@ if (!window.__SHELL__) {
     });
   };
 
-  // Called by the native side with the events of one main-loop turn, in order.
+  // Called by the native side with a batch of events, in order. A listener
+  // that cannot keep up (a terminal behind a flood) returns a promise; the
+  // next batch waits for it, but never longer than the limit, so that one
+  // stuck listener cannot hold the window's events for good.
+  const DELIVERY_WAIT_LIMIT_MS = 1000;
   const deliver = (batch) => {
+    let waits = null;
     for (const item of batch) {
       const list = listeners.get(item[0]);
       if (!list) continue;
@@ -79,12 +84,21 @@ if (!window.__SHELL__) {
         const message = { event: item[0], payload: item[1] };
         if (item.length > 2) message.windowLabel = item[2];
         try {
-          entry.handler(message);
+          const answer = entry.handler(message);
+          if (answer && typeof answer.then === 'function') (waits || (waits = [])).push(answer);
         } catch (e) {
           console.error('event handler for', item[0], 'failed:', e);
         }
       }
     }
+    if (!waits) return undefined;
+    return new Promise((resolve) => {
+      const timer = setTimeout(resolve, DELIVERY_WAIT_LIMIT_MS);
+      Promise.allSettled(waits).then(() => {
+        clearTimeout(timer);
+        resolve();
+      });
+    });
   };
 
   // WebKitGTK reports only the Meta modifier as metaKey. Super counts as Meta

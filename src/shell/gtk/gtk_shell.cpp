@@ -74,8 +74,34 @@ void parse_version(const std::string& text, guint64 parts[3]) {
 
 }  // namespace
 
-struct GtkShell::Window {
+// A window's events waiting for its page. One delivery is in flight at a
+// time and the next goes once the page took it (its listeners may ask to
+// wait, see bridge.js): a flood then waits here, where it is counted and holds
+// its producer back, instead of piling up in the web view's pipe ahead of the
+// replies to the page's calls.
+struct GtkShell::Outbox {
+  struct Item {
+    std::shared_ptr<const std::string> text;
+    bool targeted = false;  // counted in the window's pending bytes
+  };
+  struct Batch {
+    std::shared_ptr<Outbox> outbox;
+    std::vector<Item> items;
+  };
   GtkShell* shell = nullptr;
+  std::string label;
+  WebKitWebView* view = nullptr;
+  std::deque<Item> items;
+  bool delivering = false;
+  bool gone = false;  // the window is gone (or the shell): late completions do nothing
+};
+
+struct GtkShell::Window {
+  ~Window() {
+    if (outbox) outbox->gone = true;
+  }
+  GtkShell* shell = nullptr;
+  std::shared_ptr<Outbox> outbox;
   std::string label;
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
@@ -127,6 +153,29 @@ struct GtkShell::Window {
 // Signal handlers (main thread).
 
 struct GtkShell::Signals {
+  // A delivery batch was taken by its page (or failed): the window's next goes.
+  static void delivered(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<Outbox::Batch> batch(static_cast<Outbox::Batch*>(data));
+    GError* error = nullptr;
+    if (JSCValue* value =
+            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error))
+      g_object_unref(value);
+    g_clear_error(&error);
+    const auto& outbox = batch->outbox;
+    if (outbox->gone) return;
+    outbox->delivering = false;
+    size_t taken = 0;
+    for (const auto& item : batch->items)
+      if (item.targeted) taken += item.text->size();
+    GtkShell& shell = *outbox->shell;
+    if (taken > 0) {
+      std::lock_guard lock(shell.events_mutex_);
+      auto it = shell.pending_bytes_.find(outbox->label);
+      if (it != shell.pending_bytes_.end()) it->second -= std::min(it->second, taken);
+    }
+    shell.deliver_next(outbox);
+  }
+
   // Ctrl+Shift+Q quits the application from any window.
   static bool is_quit_shortcut(const GdkEventKey* event) {
     constexpr auto kMods = GDK_CONTROL_MASK | GDK_SHIFT_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK;
@@ -418,6 +467,9 @@ Status GtkShell::create_window_on_main(const WindowOptions& options) {
   auto w = std::make_unique<Window>();
   w->shell = this;
   w->label = options.label;
+  w->outbox = std::make_shared<Outbox>();
+  w->outbox->shell = this;
+  w->outbox->label = options.label;
   w->resizable = options.resizable;
 
   // One content manager per view: the message handler then knows the caller.
@@ -442,6 +494,7 @@ Status GtkShell::create_window_on_main(const WindowOptions& options) {
                     options_.automation ? TRUE : FALSE, nullptr));
   g_object_unref(content);  // the view holds it
   w->view = WEBKIT_WEB_VIEW(view_object);
+  w->outbox->view = w->view;
   w->content = content;
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -542,6 +595,10 @@ void GtkShell::forget_window(Window& window) {
   g_signal_handlers_disconnect_by_data(window.view, &window);
   g_signal_handlers_disconnect_by_data(window.content, &window);
   std::erase_if(windows_, [&](const auto& w) { return w.get() == &window; });
+  {
+    std::lock_guard lock(events_mutex_);
+    pending_bytes_.erase(label);
+  }
   if (window_event_handler_) window_event_handler_(WindowEvent{label, WindowEventKind::Destroyed});
 }
 
@@ -866,39 +923,76 @@ Status GtkShell::emit_to(const std::string& label, const std::string& event,
   return {};
 }
 
+size_t GtkShell::pending_event_bytes(const std::optional<std::string>& label) {
+  std::lock_guard lock(events_mutex_);
+  if (!label) return pending_broadcast_bytes_;
+  auto it = pending_bytes_.find(*label);
+  return it == pending_bytes_.end() ? 0 : it->second;
+}
+
 void GtkShell::enqueue_event(std::optional<std::string> target, std::string item) {
+  auto text = std::make_shared<const std::string>(std::move(item));
   bool schedule = false;
   {
     std::lock_guard lock(events_mutex_);
     schedule = events_.empty();
-    events_.push_back(QueuedEvent{std::move(target), std::move(item)});
+    if (target) pending_bytes_[*target] += text->size();
+    else pending_broadcast_bytes_ += text->size();
+    events_.push_back(QueuedEvent{std::move(target), std::move(text)});
   }
-  // One flush per main-loop turn delivers everything queued until then.
+  // One flush per main-loop turn hands everything queued until then to the
+  // windows' outboxes.
   if (schedule) queue_->post([this] { flush_events(); }, kFlushPriority);
 }
 
 void GtkShell::flush_events() {
-  std::vector<QueuedEvent> batch;
-  bool more = false;
+  std::deque<QueuedEvent> queued;
   {
     std::lock_guard lock(events_mutex_);
-    size_t bytes = 0;
-    while (!events_.empty() && (batch.empty() || bytes < kFlushBytes)) {
-      bytes += events_.front().item.size();
-      batch.push_back(std::move(events_.front()));
-      events_.pop_front();
+    queued.swap(events_);
+    pending_broadcast_bytes_ = 0;
+  }
+  std::unordered_map<std::string, size_t> unaddressed;  // bytes for windows that are gone
+  for (auto& event : queued) {
+    if (!event.target) {
+      for (const auto& w : windows_) w->outbox->items.push_back({event.item, false});
+    } else if (Window* w = find(*event.target)) {
+      w->outbox->items.push_back({std::move(event.item), true});
+    } else {
+      unaddressed[*event.target] += event.item->size();
     }
-    more = !events_.empty();
   }
-  if (more) queue_->post([this] { flush_events(); }, kFlushPriority);
+  if (!unaddressed.empty()) {
+    std::lock_guard lock(events_mutex_);
+    for (const auto& [label, bytes] : unaddressed) {
+      auto it = pending_bytes_.find(label);
+      if (it == pending_bytes_.end()) continue;
+      it->second -= std::min(it->second, bytes);
+      if (it->second == 0) pending_bytes_.erase(it);
+    }
+  }
+  for (const auto& w : windows_) deliver_next(w->outbox);
+}
 
-  std::vector<const std::string*> items;
-  for (const auto& w : windows_) {
-    items.clear();
-    for (const auto& event : batch)
-      if (!event.target || *event.target == w->label) items.push_back(&event.item);
-    if (!items.empty()) w->evaluate(gtk::delivery_script(items));
+void GtkShell::deliver_next(const std::shared_ptr<Outbox>& outbox) {
+  if (outbox->gone || outbox->delivering || outbox->items.empty()) return;
+  auto batch = std::make_unique<Outbox::Batch>();
+  batch->outbox = outbox;
+  size_t bytes = 0;
+  while (!outbox->items.empty() && (batch->items.empty() || bytes < kFlushBytes)) {
+    bytes += outbox->items.front().text->size();
+    batch->items.push_back(std::move(outbox->items.front()));
+    outbox->items.pop_front();
   }
+  std::vector<const std::string*> texts;
+  texts.reserve(batch->items.size());
+  for (const auto& item : batch->items) texts.push_back(item.text.get());
+  const std::string script = gtk::delivery_script(texts);
+  outbox->delivering = true;
+  // The batch travels with the call and comes back in `delivered`.
+  webkit_web_view_call_async_javascript_function(outbox->view, script.data(),
+                                                 static_cast<gssize>(script.size()), nullptr, nullptr,
+                                                 nullptr, nullptr, &Signals::delivered, batch.release());
 }
 
 // ---------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // The shell on GTK 3 (X11) and WebKitGTK: one GtkWindow with one WebKitWebView
 // per label, all views sharing one web context and one web process.
 #include <deque>
+#include <unordered_map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -79,6 +80,7 @@ class GtkShell : public Shell {
   Status emit(const std::string& event, const nlohmann::json& payload) override;
   Status emit_to(const std::string& label, const std::string& event,
                  const nlohmann::json& payload) override;
+  size_t pending_event_bytes(const std::optional<std::string>& label) override;
 
   void message_dialog(const std::string& parent, MessageDialogOptions options,
                       std::function<void(bool)> done) override;
@@ -93,8 +95,9 @@ class GtkShell : public Shell {
   struct Signals;  // GTK/WebKit signal handlers
   struct QueuedEvent {
     std::optional<std::string> target;  // none: every window
-    std::string item;                   // the event as one element of a delivery batch
+    std::shared_ptr<const std::string> item;  // the event as one element of a delivery batch
   };
+  struct Outbox;
 
   template <typename T, typename Work>
   T on_main(Work&& work, T when_stopped);
@@ -111,6 +114,7 @@ class GtkShell : public Shell {
   void page_call(Window& window, const std::string& message, std::shared_ptr<Responder> responder);
   void enqueue_event(std::optional<std::string> target, std::string item);
   void flush_events();
+  void deliver_next(const std::shared_ptr<Outbox>& outbox);
 
   GtkShellOptions options_;
   std::shared_ptr<gtk::MainQueue> queue_;
@@ -128,6 +132,10 @@ class GtkShell : public Shell {
 
   std::mutex events_mutex_;
   std::deque<QueuedEvent> events_;
+  // Targeted bytes not yet taken by each window's page; broadcast bytes not
+  // yet handed to the windows.
+  std::unordered_map<std::string, size_t> pending_bytes_;
+  size_t pending_broadcast_bytes_ = 0;
 };
 
 }  // namespace quillpane::shell

@@ -304,8 +304,9 @@ TEST_F(GtkShellTest, WindowOperationsUsePhysicalPixels) {
       if (e.label == "w" && e.kind == kind) return true;
     return false;
   };
-  EXPECT_TRUE(has(WindowEventKind::Moved));
-  EXPECT_TRUE(has(WindowEventKind::Resized));
+  // Configure notices arrive after the geometry reads settle: wait for them.
+  EXPECT_TRUE(pump_until([&] { return has(WindowEventKind::Moved); }));
+  EXPECT_TRUE(pump_until([&] { return has(WindowEventKind::Resized); }));
 
   EXPECT_TRUE(shell_->destroy_window("w").ok());
   EXPECT_TRUE(has(WindowEventKind::Destroyed));

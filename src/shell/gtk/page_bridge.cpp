@@ -47,7 +47,7 @@ std::string delivery_script(const std::vector<const std::string*>& items) {
   for (const auto* item : items) size += item->size() + 1;
   std::string script;
   script.reserve(size);
-  script += "window.__SHELL__&&window.__SHELL__.__deliver([";
+  script += "return window.__SHELL__&&window.__SHELL__.__deliver([";
   for (size_t i = 0; i < items.size(); ++i) {
     if (i) script += ',';
     script += *items[i];

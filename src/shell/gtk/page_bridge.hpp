@@ -23,7 +23,8 @@ std::string error_reply(std::string_view error);
 // every window, [name, payload, label] for events to one window.
 std::string delivery_item(const std::string& event, std::string_view payload_json,
                           const std::string* target_label);
-// One script delivering the given items in order.
+// A function body delivering the given items in order; it returns what the
+// page's listeners ask to wait for before the next delivery.
 std::string delivery_script(const std::vector<const std::string*>& items);
 
 // Tells the bridge whether the Super key is held.

@@ -358,4 +358,9 @@ std::optional<std::string> MemoryShell::clipboard_text() const {
   return clipboard_;
 }
 
+size_t MemoryShell::pending_event_bytes(const std::optional<std::string>& label) {
+  (void)label;
+  return page_backlog_.load();
+}
+
 }  // namespace quillpane::shell

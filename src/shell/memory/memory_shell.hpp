@@ -2,6 +2,7 @@
 // The in-memory shell: windows, events and command calls kept as plain data, so
 // native tests can check them without a display. The constructing thread counts
 // as the main thread; posted tasks run when the test pumps them.
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <future>
@@ -86,8 +87,11 @@ class MemoryShell : public Shell {
   void relaunch() override;
   Result<std::filesystem::path> app_data_dir() override;
   Status write_clipboard(const std::string& text) override;
+  size_t pending_event_bytes(const std::optional<std::string>& label) override;
 
   // Test controls.
+  // Output the pages have not taken yet, as every window reports it.
+  void set_page_backlog(size_t bytes) { page_backlog_.store(bytes); }
   // The dialogs shown so far; answer the oldest open one with answer_*.
   struct ShownDialog {
     std::string parent;
@@ -155,6 +159,7 @@ class MemoryShell : public Shell {
   std::deque<std::function<void(bool)>> open_message_dialogs_;
   std::deque<std::function<void(std::vector<std::string>)>> open_file_dialogs_;
   int relaunches_ = 0;
+  std::atomic<size_t> page_backlog_{0};
   plugins::AppInfo app_info_{"QuillPane", "1.2.3", "com.ferroglen.quillpane"};
 
   CommandHandler command_handler_;

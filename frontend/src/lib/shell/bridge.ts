@@ -7,7 +7,7 @@ export interface ShellMessage<T = unknown> {
   windowLabel?: string;
 }
 
-export type ShellHandler<T = unknown> = (message: ShellMessage<T>) => void;
+export type ShellHandler<T = unknown> = (message: ShellMessage<T>) => void | PromiseLike<unknown>;
 
 export interface ShellBridge {
   readonly label: string;

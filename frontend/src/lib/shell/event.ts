@@ -1,7 +1,8 @@
 import { NOT_IN_SHELL, findBridge, type ShellMessage } from "./bridge";
 
 export type ShellEvent<T> = ShellMessage<T>;
-export type EventCallback<T> = (event: ShellEvent<T>) => void;
+/** A listener may return a promise: the window's next events wait for it (a second at most). */
+export type EventCallback<T> = (event: ShellEvent<T>) => void | PromiseLike<unknown>;
 export type UnlistenFn = () => void;
 
 /**

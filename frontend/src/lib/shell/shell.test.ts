@@ -68,7 +68,7 @@ describe("plugin calls", () => {
 describe("events", () => {
   it("emit reaches this page's own listeners; emitTo only the named window", async () => {
     const heard: unknown[] = [];
-    const stop = await listen<{ source: string }>("projects-changed", (e) => heard.push(e.payload));
+    const stop = await listen<{ source: string }>("projects-changed", (e) => void heard.push(e.payload));
     await emit("projects-changed", { source: "main" });
     await emitTo("main", "projects-changed", { source: "x" });
     await emitTo("project-1234abcd-1", "projects-changed", { source: "y" });

@@ -1,0 +1,132 @@
+import { useState, type RefObject } from "react";
+import { createPortal } from "react-dom";
+import { formatKeybinding } from "../../stores/keybindings";
+import { useSettingsStore } from "../../stores/settingsStore";
+import { clearTerminal, openTerminalSearch } from "../terminal/terminalCache";
+import { copyAllOutput } from "./paneActions";
+
+export interface PaneMenuActions {
+  split(direction: "horizontal" | "vertical"): void;
+  toggleMaximize(): void;
+  close(): Promise<void> | void;
+  rename(): void;
+  openInEditor(): Promise<void> | void;
+  runCommand(): Promise<void> | void;
+  focus(): void;
+}
+
+interface Props {
+  position: { x: number; y: number };
+  menuRef: RefObject<HTMLDivElement | null>;
+  onClose(): void;
+  sessionId: string;
+  hasCommand: boolean;
+  paneCount: number;
+  isMaximized: boolean;
+  actions: PaneMenuActions;
+}
+
+type SubMenu = "minimal" | "presentation" | null;
+
+export function PaneContextMenu({ position, menuRef, onClose, sessionId, hasCommand, paneCount, isMaximized, actions }: Props) {
+  const settings = useSettingsStore();
+  const [submenu, setSubmenu] = useState<SubMenu>(null);
+  const editors = settings.editorsDetected && settings.availableEditors.length > 0;
+
+  // Closes the menu, acts, then gives the pane the focus back, also after a failure.
+  const act = (action: () => unknown) => async () => {
+    onClose();
+    try {
+      await action();
+    } finally {
+      actions.focus();
+    }
+  };
+
+  const item = (label: string, onClick: () => void, shortcut?: string) => (
+    <button className="context-menu-item" onClick={onClick}>
+      <span>{label}</span>
+      {shortcut && <span className="context-menu-shortcut">{shortcut}</span>}
+    </button>
+  );
+  const toggle = (label: string, on: boolean, set: (value: boolean) => void) => (
+    <button className={`context-menu-item${on ? " checked" : ""}`} onClick={() => set(!on)}>
+      <span>{label}</span>
+      {on && <span className="context-menu-check">✓</span>}
+    </button>
+  );
+
+  return createPortal(
+    <div
+      ref={menuRef}
+      className="context-menu pane-context-menu"
+      style={{ left: position.x, top: position.y }}
+      onContextMenu={(e) => e.preventDefault()}
+    >
+      {item("Find", () => {
+        onClose();
+        openTerminalSearch(sessionId);
+      }, "⌘F")}
+      {item("Clear Terminal", act(() => clearTerminal(sessionId)))}
+      {item(
+        "Increase Font Size",
+        act(() => settings.setTerminalFontSize(settings.terminalFontSize + 1)),
+        formatKeybinding(settings.keybindings.fontSizeIncrease),
+      )}
+      {item(
+        "Decrease Font Size",
+        act(() => settings.setTerminalFontSize(settings.terminalFontSize - 1)),
+        formatKeybinding(settings.keybindings.fontSizeDecrease),
+      )}
+      <div className="context-menu-separator" />
+      {item("Copy All Output", act(() => copyAllOutput(sessionId)))}
+      <div className="context-menu-separator" />
+      {editors && item("Open in Editor", act(() => actions.openInEditor()))}
+      {hasCommand && item("Run Command", act(() => actions.runCommand()))}
+      {(editors || hasCommand) && <div className="context-menu-separator" />}
+      {item("Split Horizontal", act(() => actions.split("horizontal")))}
+      {item("Split Vertical", act(() => actions.split("vertical")))}
+      {item(isMaximized ? "Restore Pane" : "Maximize Pane", act(() => actions.toggleMaximize()))}
+      <div className="context-menu-separator" />
+      <div className="context-menu-submenu-host" onMouseEnter={() => setSubmenu("minimal")} onMouseLeave={() => setSubmenu(null)}>
+        <button className={`context-menu-item${settings.minimalMode ? " checked" : ""}`} onClick={act(() => settings.toggleMinimalMode())}>
+          <span>Minimal View</span>
+          <span className="context-menu-arrow">›</span>
+        </button>
+        {submenu === "minimal" && (
+          <div className="context-menu context-menu-submenu">
+            {toggle("Hide Sidebar", settings.minimalHideSidebar, settings.setMinimalHideSidebar)}
+            {toggle("Hide Tab Bar", settings.minimalHideTabBar, settings.setMinimalHideTabBar)}
+            {toggle("Hide Pane Headers", settings.minimalHidePaneHeaders, settings.setMinimalHidePaneHeaders)}
+          </div>
+        )}
+      </div>
+      <div className="context-menu-submenu-host" onMouseEnter={() => setSubmenu("presentation")} onMouseLeave={() => setSubmenu(null)}>
+        <button
+          className={`context-menu-item${settings.presentationMode ? " checked" : ""}`}
+          onClick={act(() => settings.togglePresentationMode())}
+        >
+          <span>Presentation Mode</span>
+          <span className="context-menu-arrow">›</span>
+        </button>
+        {submenu === "presentation" && (
+          <div className="context-menu context-menu-submenu">
+            {toggle("Hide Sidebar", settings.presentationHideSidebar, settings.setPresentationHideSidebar)}
+            {toggle("Hide Tab Bar", settings.presentationHideTabBar, settings.setPresentationHideTabBar)}
+            {toggle("Hide Pane Headers", settings.presentationHidePaneHeaders, settings.setPresentationHidePaneHeaders)}
+            {toggle("Hide Git Info", settings.presentationHideGitIndicator, settings.setPresentationHideGitIndicator)}
+          </div>
+        )}
+      </div>
+      <div className="context-menu-separator" />
+      {item("Rename Pane", () => {
+        onClose();
+        actions.focus();
+        // After the terminal took the focus, so the field keeps it.
+        requestAnimationFrame(() => requestAnimationFrame(() => actions.rename()));
+      })}
+      {paneCount > 1 && item("Close Pane", act(() => actions.close()))}
+    </div>,
+    document.body,
+  );
+}

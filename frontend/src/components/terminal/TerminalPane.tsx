@@ -1,0 +1,316 @@
+import { useCallback, useEffect, useRef, useState } from "react";
+import { logFailure } from "../../lib/commands";
+import { isInShell } from "../../lib/env";
+import { invoke } from "../../lib/shell/core";
+import type { PhysicalPosition } from "../../lib/shell/protocol";
+import { onDragDropEvent } from "../../lib/shell/webview";
+import { holdListener } from "../../lib/listeners";
+import { matchesKeybinding } from "../../stores/keybindings";
+import { useSettingsStore } from "../../stores/settingsStore";
+import { isNoteDropActive, isPaneDragActive } from "./dropFlags";
+import { startSession } from "./sessionProtocol";
+import { formatDroppedPaths } from "./shellText";
+import {
+  RESIZE_THROTTLE,
+  SETTLE_FALLBACK,
+  cancelTerminalDisposal,
+  fitTerminal,
+  getOrCreateTerminal,
+  loadWebglRenderer,
+  registerSearchToggle,
+  resizeSession,
+  scheduleTerminalDisposal,
+  type TerminalCacheEntry,
+} from "./terminalCache";
+import { decideTerminalKey } from "./terminalKeys";
+import { EMPTY_SEARCH, TerminalSearchBar, type SearchState } from "./TerminalSearchBar";
+
+export interface TerminalPaneProps {
+  sessionId: string;
+  /** Absolute folder the shell is spawned in. */
+  workingDir: string;
+  command?: string;
+  isFocused: boolean;
+  onFocus?: () => void;
+}
+
+/** Whether a physical position relative to the web view lies in the element (edges included). */
+export function isInsideElement(position: PhysicalPosition, element: HTMLElement): boolean {
+  const rect = element.getBoundingClientRect();
+  if (rect.width === 0 || rect.height === 0) return false;
+  const ratio = window.devicePixelRatio || 1;
+  const x = position.x / ratio;
+  const y = position.y / ratio;
+  return x >= rect.left && x <= rect.right && y >= rect.top && y <= rect.bottom;
+}
+
+export function TerminalPane({ sessionId, workingDir, command, isFocused, onFocus }: TerminalPaneProps) {
+  const containerRef = useRef<HTMLDivElement>(null);
+  const entryRef = useRef<TerminalCacheEntry | null>(null);
+  const [shellError, setShellError] = useState<string | null>(null);
+  const [atBottom, setAtBottom] = useState(true);
+  const [dropOverlay, setDropOverlay] = useState(false);
+  const [searchOpen, setSearchOpen] = useState(false);
+  const [search, setSearch] = useState<SearchState>(EMPTY_SEARCH);
+  const [entry, setEntry] = useState<TerminalCacheEntry | null>(null);
+
+  // The mount protocol: reuse or create the terminal, put it in this pane,
+  // settle, attach to the session, follow the container's size.
+  useEffect(() => {
+    const container = containerRef.current;
+    if (!container) return;
+    let cancelled = false;
+    let initialising = true;
+    setShellError(null);
+
+    const wasPendingDisposal = cancelTerminalDisposal(sessionId);
+    const current = getOrCreateTerminal(sessionId, workingDir, command);
+    // Re-mounted within the disposal delay: repaint from the session.
+    if (wasPendingDisposal) delete current.lastWindowLabel;
+    entryRef.current = current;
+    setEntry(current);
+    const { terminal } = current;
+
+    if (terminal.element) {
+      if (terminal.element.parentElement !== container) container.appendChild(terminal.element);
+    } else {
+      terminal.open(container);
+    }
+
+    terminal.attachCustomKeyEventHandler((event) => {
+      const decision = decideTerminalKey(event, useSettingsStore.getState(), isInShell());
+      if (decision.kind === "swallow" && decision.send) {
+        invoke("pty_write", { sessionId, data: decision.send }).catch((error) =>
+          logFailure("Failed to write to PTY:", error),
+        );
+      }
+      return decision.kind === "terminal";
+    });
+
+    // Settling: fit once the layout has come to rest (after two frames, or
+    // the fallback delay, whichever comes first).
+    let settleFrame = 0;
+    let settleTimer: ReturnType<typeof setTimeout> | null = null;
+    const settle = () => {
+      if (cancelled || settleTimer === null || current.settlingTimer !== settleTimer) return;
+      clearTimeout(settleTimer);
+      current.settlingTimer = null;
+      if (container.clientWidth === 0 || container.clientHeight === 0) return;
+      try {
+        fitTerminal(current);
+        terminal.refresh(0, terminal.rows - 1);
+        const { cols, rows } = terminal;
+        if (current.ptyInitialized && (cols !== current.ptyDims.cols || rows !== current.ptyDims.rows)) {
+          current.ptyDims = { cols, rows };
+          void resizeSession(sessionId, cols, rows);
+        }
+      } catch {
+        // Not drawable yet.
+      }
+    };
+    if (current.settlingTimer) clearTimeout(current.settlingTimer);
+    settleTimer = setTimeout(settle, SETTLE_FALLBACK);
+    current.settlingTimer = settleTimer;
+    settleFrame = requestAnimationFrame(() => {
+      settleFrame = requestAnimationFrame(settle);
+    });
+
+    loadWebglRenderer(current);
+
+    void startSession(current, sessionId, workingDir, () => cancelled, {
+      onShellError: (text) => {
+        if (!cancelled) setShellError(text);
+      },
+    }).finally(() => {
+      initialising = false;
+    });
+
+    // Size changes: one fit per frame, at most one resize per interval.
+    let resizeFrame = 0;
+    let throttleTimer: ReturnType<typeof setTimeout> | null = null;
+    let lastResize = 0;
+    let drift = 0;
+    const resizeNow = () => {
+      throttleTimer = null;
+      lastResize = performance.now();
+      const { cols, rows } = terminal;
+      if (cols < 2 || rows < 1) return;
+      if (cols === current.ptyDims.cols && rows === current.ptyDims.rows) return;
+      if (!current.ptyInitialized) return;
+      // Up by the drift, so that the shell's redraw lands on its row.
+      if (drift > 0) current.writer.push(`\x1b[${drift}A`);
+      drift = 0;
+      current.ptyDims = { cols, rows };
+      void resizeSession(sessionId, cols, rows);
+    };
+    const observer = new ResizeObserver(() => {
+      if (resizeFrame) return;
+      resizeFrame = requestAnimationFrame(() => {
+        resizeFrame = 0;
+        if (container.clientWidth === 0 || container.clientHeight === 0) return;
+        const rowBefore = terminal.buffer.active.cursorY;
+        try {
+          fitTerminal(current);
+        } catch {
+          return;
+        }
+        drift += terminal.buffer.active.cursorY - rowBefore;
+        if (current.settlingTimer !== null) return;
+        const since = performance.now() - lastResize;
+        if (throttleTimer) clearTimeout(throttleTimer);
+        if (since >= RESIZE_THROTTLE) resizeNow();
+        else throttleTimer = setTimeout(resizeNow, RESIZE_THROTTLE - since);
+      });
+    });
+    observer.observe(container);
+
+    // The scroll-to-bottom button shows while the view is scrolled up;
+    // checked once per frame, as a flood scrolls on every line.
+    let bottomFrame = 0;
+    const checkBottom = () => {
+      if (bottomFrame) return;
+      bottomFrame = requestAnimationFrame(() => {
+        bottomFrame = 0;
+        const buffer = terminal.buffer.active;
+        setAtBottom(buffer.viewportY >= buffer.baseY);
+      });
+    };
+    const scrolled = terminal.onScroll(checkBottom);
+    const parsed = terminal.onWriteParsed(checkBottom);
+    checkBottom();
+
+    return () => {
+      cancelled = true;
+      if (initialising) current.ptyInitialized = false;
+      if (settleTimer !== null && current.settlingTimer === settleTimer) {
+        clearTimeout(settleTimer);
+        current.settlingTimer = null;
+      }
+      cancelAnimationFrame(settleFrame);
+      observer.disconnect();
+      if (resizeFrame) cancelAnimationFrame(resizeFrame);
+      if (throttleTimer) clearTimeout(throttleTimer);
+      scrolled.dispose();
+      parsed.dispose();
+      if (bottomFrame) cancelAnimationFrame(bottomFrame);
+      scheduleTerminalDisposal(sessionId);
+    };
+  }, [sessionId, workingDir, command]);
+
+  // Search results as the search add-on reports them.
+  useEffect(() => {
+    if (!entry) return;
+    const sub = entry.searchAddon.onDidChangeResults(({ resultIndex, resultCount }) =>
+      setSearch((s) => ({ ...s, resultIndex, resultCount })),
+    );
+    return () => sub.dispose();
+  }, [entry]);
+
+  const searchOpenRef = useRef(false);
+  const closeSearch = useCallback((keepQuery: boolean) => {
+    searchOpenRef.current = false;
+    setSearchOpen(false);
+    if (keepQuery) return;
+    const current = entryRef.current;
+    setSearch((s) => ({ ...s, query: "", resultIndex: -1, resultCount: 0, regexError: false }));
+    current?.searchAddon.clearDecorations();
+    current?.terminal.focus();
+  }, []);
+
+  const toggleSearch = useCallback(() => {
+    if (searchOpenRef.current) {
+      closeSearch(false);
+      return;
+    }
+    searchOpenRef.current = true;
+    setSearchOpen(true);
+  }, [closeSearch]);
+
+  useEffect(() => registerSearchToggle(sessionId, toggleSearch), [sessionId, toggleSearch]);
+
+  useEffect(() => {
+    if (isFocused) entryRef.current?.terminal.textarea?.focus({ preventScroll: true });
+  }, [isFocused, entry]);
+
+  // Files dropped from the desktop are typed into the session as quoted paths.
+  useEffect(() => {
+    if (!isInShell()) return;
+    return holdListener(
+      onDragDropEvent((event) => {
+        const container = containerRef.current;
+        if (!container) return;
+        if (event.type === "enter" || event.type === "over") {
+          setDropOverlay(!isPaneDragActive() && !isNoteDropActive() && isInsideElement(event.position, container));
+          return;
+        }
+        setDropOverlay(false);
+        if (event.type !== "drop" || isNoteDropActive() || !isInsideElement(event.position, container)) return;
+        const current = entryRef.current;
+        const { text, refused } = formatDroppedPaths(event.paths, current?.terminal.modes.bracketedPasteMode ?? false);
+        if (refused.length > 0) console.warn("Refused dropped paths with control characters:", refused);
+        if (text === null) return;
+        invoke("pty_write", { sessionId, data: text }).catch((error) =>
+          logFailure("Failed to write dropped paths to PTY:", error),
+        );
+      }),
+    );
+  }, [sessionId]);
+
+  return (
+    <div
+      className="terminal-pane"
+      onKeyDown={(e) => {
+        if (matchesKeybinding(e, useSettingsStore.getState().keybindings.terminalSearch)) {
+          e.preventDefault();
+          toggleSearch();
+        }
+      }}
+    >
+      <div
+        ref={containerRef}
+        className="terminal-container"
+        onClick={(e) => {
+          e.stopPropagation();
+          onFocus?.();
+          entryRef.current?.terminal.focus();
+        }}
+        onMouseDown={(e) => e.stopPropagation()}
+      />
+      {searchOpen && entry && (
+        <TerminalSearchBar
+          addon={entry.searchAddon}
+          state={search}
+          onChange={(patch) => setSearch((s) => ({ ...s, ...patch }))}
+          onClose={() => closeSearch(false)}
+          onBlur={() => closeSearch(true)}
+        />
+      )}
+      {!atBottom && (
+        <button
+          className="terminal-scroll-bottom"
+          aria-label="Scroll to bottom"
+          title="Scroll to bottom"
+          onClick={(e) => {
+            e.stopPropagation();
+            entryRef.current?.terminal.scrollToBottom();
+          }}
+        >
+          ↓
+        </button>
+      )}
+      {dropOverlay && (
+        <div className="terminal-drop-overlay">
+          <span>Drop to paste path</span>
+        </div>
+      )}
+      {shellError !== null && (
+        <div className="terminal-shell-error">
+          <h3>Shell not found</h3>
+          <p className="terminal-shell-error-text">{shellError}</p>
+          <p>Configure a shell in settings to use the terminal.</p>
+          <button onClick={() => window.dispatchEvent(new Event("open-settings"))}>Configure Shell</button>
+        </div>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,265 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { installFakeShell, settle, type FakeShell } from "../../test/fakeShell";
+
+let shell: FakeShell;
+let cache: typeof import("./terminalCache");
+let protocol: typeof import("./sessionProtocol");
+let observers: typeof import("./sessionObservers");
+let logs: { error: ReturnType<typeof vi.spyOn>; log: ReturnType<typeof vi.spyOn> };
+
+const SID = "tab-pane";
+const OUTPUT = `pty-output-${SID}-main`;
+const EXIT = `pty-exit-${SID}`;
+
+beforeEach(async () => {
+  vi.resetModules();
+  shell = installFakeShell("main");
+  cache = await import("./terminalCache");
+  protocol = await import("./sessionProtocol");
+  observers = await import("./sessionObservers");
+  logs = {
+    error: vi.spyOn(console, "error").mockImplementation(() => {}),
+    log: vi.spyOn(console, "log").mockImplementation(() => {}),
+  };
+});
+afterEach(() => {
+  shell.uninstall();
+  logs.error.mockRestore();
+  logs.log.mockRestore();
+});
+
+function entry() {
+  return cache.getOrCreateTerminal(SID, "/src/app", undefined);
+}
+
+/** Every text written to the terminal, in order. */
+function recordWrites(e: ReturnType<typeof entry>, during?: (data: string) => void): string[] {
+  const written: string[] = [];
+  const write = e.terminal.write.bind(e.terminal);
+  vi.spyOn(e.terminal, "write").mockImplementation((data: string | Uint8Array, callback?: () => void) => {
+    written.push(String(data));
+    during?.(String(data));
+    write(data, callback);
+  });
+  return written;
+}
+
+async function screenText(e: ReturnType<typeof entry>): Promise<string> {
+  await protocol.writeAndWait(e, "");
+  const buffer = e.terminal.buffer.active;
+  const lines: string[] = [];
+  for (let i = 0; i < buffer.length; i++) lines.push(buffer.getLine(i)!.translateToString(true));
+  return lines.join("\n").trim();
+}
+
+const start = (e: ReturnType<typeof entry>, cancelled = () => false, onShellError = vi.fn()) =>
+  protocol.startSession(e, SID, "/src/app", cancelled, { onShellError });
+
+describe("spawning a session", () => {
+  it("subscribes to output and exit before pty_spawn, so the first prompt is not lost", async () => {
+    const e = entry();
+    const seenAtSpawn: number[] = [];
+    shell.handle("pty_session_exists", () => false);
+    shell.handle("pty_spawn", () => {
+      seenAtSpawn.push(shell.listenerCount(OUTPUT), shell.listenerCount(EXIT));
+      // The shell prints its prompt before the spawn is answered.
+      shell.deliver(OUTPUT, "user@host:~$ ", "main");
+    });
+    await start(e);
+    expect(seenAtSpawn).toEqual([1, 1]);
+    expect(shell.argsOf("pty_spawn")).toEqual([
+      { sessionId: SID, cwd: "/src/app", cols: 80, rows: 24, windowLabel: "main", shell: null },
+    ]);
+    expect(await screenText(e)).toBe("user@host:~$");
+    expect(e).toMatchObject({ ptyInitialized: true, lastWindowLabel: "main", ptyDims: { cols: 80, rows: 24 } });
+  });
+
+  it("passes the configured shell", async () => {
+    const { useSettingsStore } = await import("../../stores/settingsStore");
+    useSettingsStore.setState({ shellPath: "/bin/zsh" });
+    shell.handle("pty_session_exists", () => false);
+    await start(entry());
+    expect(shell.argsOf("pty_spawn")[0].shell).toBe("/bin/zsh");
+  });
+
+  it.each(["Could not find shell: fish", "Shell does not exist: /no/sh", "Failed to spawn command: EACCES"])(
+    "a shell failure (%s) shows the shell-error overlay and leaves no listener behind",
+    async (text) => {
+      const e = entry();
+      const onShellError = vi.fn();
+      shell.handle("pty_session_exists", () => false);
+      shell.handle("pty_spawn", () => {
+        throw text;
+      });
+      await start(e, () => false, onShellError);
+      expect(onShellError).toHaveBeenCalledWith(text);
+      expect(shell.listenerCount(OUTPUT) + shell.listenerCount(EXIT)).toBe(0);
+      expect(e.ptyInitialized).toBe(false);
+      expect(logs.error).toHaveBeenCalledWith("Failed to start PTY session:", text);
+    },
+  );
+
+  it("any other failure is written in red into the terminal", async () => {
+    const e = entry();
+    const written = recordWrites(e);
+    const onShellError = vi.fn();
+    shell.handle("pty_session_exists", () => false);
+    shell.handle("pty_spawn", () => {
+      throw "Failed to open PTY: out of ptys";
+    });
+    await start(e, () => false, onShellError);
+    expect(onShellError).not.toHaveBeenCalled();
+    expect(written).toContain("\x1b[31mFailed to start terminal: Failed to open PTY: out of ptys\x1b[0m\r\n");
+  });
+
+  it("a session that ended while attached is not spawned again", async () => {
+    const e = entry();
+    e.ptyInitialized = true;
+    shell.handle("pty_session_exists", () => false);
+    await start(e);
+    expect(shell.sequence()).not.toContain("pty_spawn");
+  });
+
+  it("a cancelled mount stops after the step it was waiting for", async () => {
+    const e = entry();
+    let cancelled = false;
+    shell.handle("pty_session_exists", () => {
+      cancelled = true;
+      return false;
+    });
+    await start(e, () => cancelled);
+    expect(shell.sequence().filter((c) => c !== "js_log")).toEqual(["pty_session_exists"]);
+  });
+});
+
+describe("re-attaching to a session", () => {
+  it("takes the session, replays its scrollback once, and keeps output that arrives meanwhile", async () => {
+    const e = entry();
+    shell.handle("pty_session_exists", () => true);
+    shell.handle("pty_get_scrollback", () => {
+      // Printed before the scrollback was read: already part of it.
+      shell.deliver(OUTPUT, "early", "main");
+      return "old output\r\n";
+    });
+    const written = recordWrites(e, (data) => {
+      // Printed while the replay is being written: must follow it.
+      if (data.includes("old output")) shell.deliver(OUTPUT, "late", "main");
+    });
+    await start(e);
+    expect(shell.sequence().filter((c) => c !== "js_log")).toEqual([
+      "pty_session_exists",
+      "pty_set_session_window",
+      "pty_get_scrollback",
+    ]);
+    expect(shell.argsOf("pty_set_session_window")).toEqual([{ sessionId: SID, windowLabel: "main" }]);
+    expect(written).toEqual(["\x1b[2J\x1b[3J\x1b[Hold output\r\n", "late"]);
+    shell.deliver(OUTPUT, " next", "main");
+    expect(written.at(-1)).toBe(" next");
+    expect(e).toMatchObject({ ptyInitialized: true, lastWindowLabel: "main" });
+  });
+
+  it("an empty scrollback clears nothing and the held output is written in order", async () => {
+    const e = entry();
+    shell.handle("pty_session_exists", () => true);
+    shell.handle("pty_get_scrollback", () => {
+      shell.deliver(OUTPUT, "a", "main");
+      shell.deliver(OUTPUT, "b", "main");
+      return "";
+    });
+    const written = recordWrites(e);
+    await start(e);
+    expect(written).toEqual(["a", "b"]);
+  });
+
+  it("no replay when this window was already attached", async () => {
+    const e = entry();
+    e.lastWindowLabel = "main";
+    shell.handle("pty_session_exists", () => true);
+    const written = recordWrites(e);
+    await start(e);
+    expect(shell.sequence()).not.toContain("pty_get_scrollback");
+    shell.deliver(OUTPUT, "x", "main");
+    expect(written).toEqual(["x"]);
+  });
+});
+
+describe("listeners", () => {
+  async function attached() {
+    const e = entry();
+    shell.handle("pty_session_exists", () => false);
+    await start(e);
+    return e;
+  }
+
+  it("sends typed input to the session, swallowing the report the terminal makes when focus reporting switches on", async () => {
+    const e = await attached();
+    e.terminal.input("ls\r");
+    // Switching the mode on makes the terminal report its focus at once.
+    await protocol.writeAndWait(e, "\x1b[?1004h");
+    e.terminal.input("\x1b[I");
+    e.terminal.input("\x1b[O");
+    await settle();
+    expect(shell.argsOf("pty_write").map((a) => a.data)).toEqual(["ls\r", "\x1b[I", "\x1b[O"]);
+  });
+
+  it("an exit counts only when this window owns the session", async () => {
+    const exits: string[] = [];
+    observers.addSessionObserver({ onExit: (id) => exits.push(id) });
+    await attached();
+    shell.handle("pty_get_session_window", () => "project-abc");
+    shell.deliver(EXIT, 0);
+    await settle();
+    expect(exits).toEqual([]);
+    expect(logs.log).toHaveBeenCalledWith("Ignoring exit event - not owner:", SID, "project-abc");
+    shell.handle("pty_get_session_window", () => "main");
+    shell.deliver(EXIT, 130);
+    await settle();
+    expect(exits).toEqual([SID]);
+    expect(logs.log).toHaveBeenCalledWith("PTY exit:", 130);
+  });
+
+  it("output for the address parser is batched, and handed over early when it grows large", async () => {
+    vi.useFakeTimers();
+    try {
+      const batches: string[] = [];
+      observers.addSessionObserver({ onOutputBatch: (_id, text) => batches.push(text) });
+      await attached();
+      shell.deliver(OUTPUT, "Local: http://localhost:5173/", "main");
+      await vi.advanceTimersByTimeAsync(499);
+      expect(batches).toEqual([]);
+      await vi.advanceTimersByTimeAsync(1);
+      expect(batches).toEqual(["Local: http://localhost:5173/"]);
+
+      // A session that never pauses (`yes`) cannot grow the batch without bound.
+      const chunk = "y\n".repeat(4096);
+      for (let i = 0; i < 20; i++) shell.deliver(OUTPUT, chunk, "main");
+      expect(batches.slice(1).map((b) => b.length)).toEqual([8 * chunk.length, 8 * chunk.length]);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it("disposing the entry removes every listener", async () => {
+    const e = await attached();
+    cache.runDisposables(e);
+    expect(shell.listenerCount(OUTPUT) + shell.listenerCount(EXIT)).toBe(0);
+    e.terminal.input("x");
+    await settle();
+    expect(shell.argsOf("pty_write")).toEqual([]);
+  });
+});
+
+describe("OutputGate", () => {
+  it("passes chunks through when open, holds them while closed, and can drop what it held", () => {
+    const out: string[] = [];
+    const gate = new protocol.OutputGate((c) => out.push(c), true);
+    gate.push("1");
+    gate.dropHeld();
+    gate.push("2");
+    gate.push("3");
+    expect(out).toEqual([]);
+    gate.open();
+    gate.push("4");
+    expect(out).toEqual(["2", "3", "4"]);
+  });
+});

@@ -1,0 +1,261 @@
+import { logFailure, ownLabel } from "../../lib/commands";
+import { isInShell } from "../../lib/env";
+import { invoke } from "../../lib/shell/core";
+import { listen } from "../../lib/shell/event";
+import { useSettingsStore } from "../../stores/settingsStore";
+import { OUTPUT_BATCH_DELAY, fitTerminal, runDisposables, type TerminalCacheEntry } from "./terminalCache";
+import { notifyExit, notifyOutput, notifyOutputBatch, wantsOutputBatches } from "./sessionObservers";
+
+// Binds a cached terminal to its native session: re-attaches to a session
+// that exists (replaying its scrollback when it comes from elsewhere) or
+// spawns one, then streams output, exit and input.
+
+const SHELL_ERRORS = ["Could not find shell", "Shell does not exist", "Failed to spawn command"];
+const CLEAR_SCREEN_AND_SCROLLBACK = "\x1b[2J\x1b[3J\x1b[H";
+const FOCUS_IN = "\x1b[I";
+const FOCUS_OUT = "\x1b[O";
+// Output kept for the server-address parser is handed over at this size at
+// the latest, so a session that never pauses cannot grow it without bound.
+const OUTPUT_BATCH_LIMIT = 64 * 1024;
+
+export function isShellError(text: string): boolean {
+  return SHELL_ERRORS.some((t) => text.includes(t));
+}
+
+function trace(message: string): void {
+  void invoke("js_log", { message: `initPty: ${message}` }).catch(() => {});
+}
+
+export function writeAndWait(entry: TerminalCacheEntry, data: string): Promise<void> {
+  return entry.writer.write(data);
+}
+
+/**
+ * Where a session's output goes while its scrollback is replayed: chunks are
+ * held until the replay is written and then follow it in order.
+ */
+export class OutputGate {
+  private held: string[] | null;
+
+  constructor(
+    private readonly write: (chunk: string) => void,
+    closed: boolean,
+  ) {
+    this.held = closed ? [] : null;
+  }
+
+  push(chunk: string): void {
+    if (this.held) this.held.push(chunk);
+    else this.write(chunk);
+  }
+
+  /** Chunks that arrived before the scrollback was read are part of it. */
+  dropHeld(): void {
+    if (this.held) this.held = [];
+  }
+
+  open(): void {
+    const held = this.held;
+    this.held = null;
+    held?.forEach((chunk) => this.write(chunk));
+  }
+}
+
+export interface SessionCallbacks {
+  /** The spawn failed because the shell cannot be found or started. */
+  onShellError(text: string): void;
+}
+
+async function attachSessionListeners(
+  entry: TerminalCacheEntry,
+  sessionId: string,
+  label: string,
+  gate: OutputGate,
+): Promise<void> {
+  let pending = "";
+  let batchTimer: ReturnType<typeof setTimeout> | null = null;
+  const flushBatch = () => {
+    if (batchTimer) clearTimeout(batchTimer);
+    batchTimer = null;
+    if (pending) notifyOutputBatch(sessionId, pending);
+    pending = "";
+  };
+
+  // Returns the terminal's `room`: while it is behind, the native side holds
+  // this window's next output back.
+  const stopOutput = await listen<string>(`pty-output-${sessionId}-${label}`, (event) => {
+    const chunk = event.payload;
+    if (typeof chunk !== "string") return undefined;
+    gate.push(chunk);
+    notifyOutput(sessionId, chunk);
+    if (wantsOutputBatches()) {
+      pending += chunk;
+      if (pending.length >= OUTPUT_BATCH_LIMIT) {
+        flushBatch();
+      } else {
+        if (batchTimer) clearTimeout(batchTimer);
+        batchTimer = setTimeout(flushBatch, OUTPUT_BATCH_DELAY);
+      }
+    }
+    return entry.writer.room();
+  });
+  entry.disposables.push(() => {
+    stopOutput();
+    flushBatch();
+  });
+
+  const stopExit = await listen<number>(`pty-exit-${sessionId}`, (event) => {
+    void (async () => {
+      try {
+        const owner = await invoke<string | null>("pty_get_session_window", { sessionId });
+        if (owner !== label) {
+          console.log("Ignoring exit event - not owner:", sessionId, owner);
+          return;
+        }
+      } catch {
+        // Without an answer the exit is taken as this window's.
+      }
+      console.log("PTY exit:", event.payload);
+      notifyExit(sessionId);
+    })();
+  });
+  entry.disposables.push(stopExit);
+
+  let focusReporting = entry.terminal.modes.sendFocusMode;
+  let swallowFocusReport = false;
+  const input = entry.terminal.onData((data) => {
+    const reporting = entry.terminal.modes.sendFocusMode;
+    if (reporting && !focusReporting) swallowFocusReport = true;
+    focusReporting = reporting;
+    if (swallowFocusReport && (data === FOCUS_IN || data === FOCUS_OUT)) {
+      swallowFocusReport = false;
+      return;
+    }
+    invoke("pty_write", { sessionId, data }).catch((error) => logFailure("Failed to write to PTY:", error));
+  });
+  entry.disposables.push(() => input.dispose());
+}
+
+function startBrowserSimulation(entry: TerminalCacheEntry): void {
+  const { terminal } = entry;
+  terminal.write("The desktop runtime is not available.\r\n");
+  terminal.write("Running in browser mode - terminal simulation only\r\n$ ");
+  let line = "";
+  const input = terminal.onData((data) => {
+    for (const ch of data) {
+      if (ch === "\r") {
+        terminal.write(`\r\necho: ${line}\r\n$ `);
+        line = "";
+      } else if (ch === "\x7f") {
+        if (line.length > 0) {
+          line = line.slice(0, -1);
+          terminal.write("\b \b");
+        }
+      } else {
+        line += ch;
+        terminal.write(ch);
+      }
+    }
+  });
+  entry.disposables.push(() => input.dispose());
+}
+
+/**
+ * Attaches the terminal to its session, spawning one when none exists. After
+ * every awaited step a cancelled mount stops here.
+ */
+export async function startSession(
+  entry: TerminalCacheEntry,
+  sessionId: string,
+  workingDir: string,
+  isCancelled: () => boolean,
+  callbacks: SessionCallbacks,
+): Promise<void> {
+  runDisposables(entry);
+  if (!isInShell()) {
+    startBrowserSimulation(entry);
+    return;
+  }
+  const label = ownLabel();
+  trace(`starting ${sessionId} in window ${label}`);
+  const stopped = (where: string) => {
+    if (!isCancelled()) return false;
+    trace(`cancelled ${sessionId} ${where}`);
+    return true;
+  };
+  const gate = new OutputGate((chunk) => entry.writer.push(chunk), false);
+
+  try {
+    const exists = await invoke<boolean>("pty_session_exists", { sessionId });
+    if (stopped("after the existence check")) return;
+
+    if (exists) {
+      await invoke("pty_set_session_window", { sessionId, windowLabel: label });
+      if (stopped("after taking the session")) return;
+      const replay = entry.lastWindowLabel !== label;
+      const replayGate = new OutputGate((chunk) => entry.writer.push(chunk), replay);
+      try {
+        await attachSessionListeners(entry, sessionId, label, replayGate);
+        if (replay) {
+          const scrollback = await invoke<string>("pty_get_scrollback", { sessionId });
+          if (stopped("after reading the scrollback")) return;
+          if (scrollback) {
+            replayGate.dropHeld();
+            await writeAndWait(entry, CLEAR_SCREEN_AND_SCROLLBACK + scrollback);
+            entry.terminal.scrollToBottom();
+            try {
+              fitTerminal(entry);
+            } catch {
+              // Not visible yet; the settle step fits later.
+            }
+          }
+        }
+      } finally {
+        replayGate.open();
+      }
+      entry.lastWindowLabel = label;
+      entry.ptyInitialized = true;
+      trace(`re-attached ${sessionId}`);
+      return;
+    }
+
+    if (entry.ptyInitialized) {
+      // The session ended while shown: keep its last output, start nothing.
+      return;
+    }
+
+    try {
+      fitTerminal(entry);
+    } catch {
+      // Spawned at the terminal's current size.
+    }
+    const { cols, rows } = entry.terminal;
+    // Subscribed before the spawn, so that the first prompt is not missed.
+    await attachSessionListeners(entry, sessionId, label, gate);
+    if (stopped("before spawning")) return;
+    try {
+      await invoke("pty_spawn", {
+        sessionId,
+        cwd: workingDir,
+        cols,
+        rows,
+        windowLabel: label,
+        shell: useSettingsStore.getState().shellPath || null,
+      });
+    } catch (error) {
+      runDisposables(entry);
+      throw error;
+    }
+    if (stopped("after spawning")) return;
+    entry.ptyDims = { cols, rows };
+    entry.lastWindowLabel = label;
+    entry.ptyInitialized = true;
+    trace(`spawned ${sessionId}`);
+  } catch (error) {
+    if (isCancelled()) return;
+    logFailure("Failed to start PTY session:", error);
+    const text = typeof error === "string" ? error : String((error as Error)?.message ?? error);
+    if (isShellError(text)) callbacks.onShellError(text);
+    else entry.writer.push(`\x1b[31mFailed to start terminal: ${text}\x1b[0m\r\n`);
+  }
+}
