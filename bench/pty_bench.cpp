@@ -121,7 +121,7 @@ double read_pipeline(const std::string& chunk, std::size_t total) {
   auto pair = raw_pair();
   CountingShell sink;
   auto state = std::make_shared<pty::SessionState>(sink, "bench", std::string("main"), ::getpid());
-  auto master = std::make_shared<pty::UniqueFd>(std::move(pair.master));
+  auto master = std::make_shared<UniqueFd>(std::move(pair.master));
   const auto start = Clock::now();
   std::thread reader(pty::pty_reader_loop, master, state);
   auto producer = produce(pair.slave.get(), chunk, total);

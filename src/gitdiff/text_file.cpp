@@ -8,16 +8,16 @@
 #include <cerrno>
 
 #include "lib/text/utf8_validator.hpp"
-#include "pty/unique_fd.hpp"
+#include "lib/unique_fd.hpp"
 
 namespace quillpane::gitdiff {
 
 namespace {
 
 // Open and a regular file, or an empty descriptor.
-pty::UniqueFd open_regular(const std::string& path) {
+UniqueFd open_regular(const std::string& path) {
   if (path.find('\0') != std::string::npos) return {};
-  pty::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   struct stat st {};
   if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
   return fd;

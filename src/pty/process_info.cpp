@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "lib/text/utf8.hpp"
-#include "pty/unique_fd.hpp"
+#include "lib/unique_fd.hpp"
 
 namespace quillpane::pty {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "lib/result.hpp"
-#include "pty/unique_fd.hpp"
+#include "lib/unique_fd.hpp"
 
 namespace quillpane::pty {
 

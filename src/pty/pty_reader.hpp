@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "pty/session_state.hpp"
-#include "pty/unique_fd.hpp"
+#include "lib/unique_fd.hpp"
 
 namespace quillpane::pty {
 

@@ -12,7 +12,7 @@
 
 #include "lib/result.hpp"
 #include "pty/session_state.hpp"
-#include "pty/unique_fd.hpp"
+#include "lib/unique_fd.hpp"
 
 namespace quillpane::pty {
 

@@ -13,7 +13,7 @@
 #include "lib/result.hpp"
 #include "pty/pty_writer.hpp"
 #include "pty/session_state.hpp"
-#include "pty/unique_fd.hpp"
+#include "lib/unique_fd.hpp"
 #include "shell/shell.hpp"
 
 namespace quillpane::pty {

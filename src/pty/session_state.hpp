@@ -18,7 +18,7 @@
 #include "pty/event_gate.hpp"
 #include "pty/scrollback.hpp"
 #include "pty/shell_process.hpp"
-#include "pty/unique_fd.hpp"
+#include "lib/unique_fd.hpp"
 #include "shell/shell.hpp"
 
 namespace quillpane::pty {

@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <thread>
 
-#include "pty/unique_fd.hpp"
+#include "lib/unique_fd.hpp"
 
 namespace quillpane::pty {
 

@@ -35,7 +35,7 @@ std::optional<FolderListing> list_folder_at(int parent_fd, const std::string& na
   if (name.find('\0') != std::string::npos) return std::nullopt;
   FolderListing listing;
   const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (no_follow ? O_NOFOLLOW : 0);
-  listing.fd = pty::UniqueFd(::openat(parent_fd, name.c_str(), flags));
+  listing.fd = UniqueFd(::openat(parent_fd, name.c_str(), flags));
   if (!listing.fd) return std::nullopt;
   // Read straight from the kernel: one open and a read or two per folder.
   alignas(dirent64) std::byte buffer[32 * 1024];

@@ -8,7 +8,7 @@
 
 #include <fcntl.h>
 
-#include "pty/unique_fd.hpp"
+#include "lib/unique_fd.hpp"
 
 namespace quillpane::scanner {
 
@@ -57,7 +57,7 @@ struct ListedEntry {
 // An open folder and its entries in the order the file system gives them
 // (entries that cannot be read are left out).
 struct FolderListing {
-  pty::UniqueFd fd;
+  UniqueFd fd;
   std::vector<ListedEntry> entries;
   bool complete = true;  // false when reading stopped on an error
 };

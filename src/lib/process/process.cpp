@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "lib/logging.hpp"
+#include "lib/unique_fd.hpp"
 
 extern char** environ;
 
@@ -25,42 +26,15 @@ constexpr std::string_view kFallbackPath = "/usr/bin:/bin";
 
 std::string os_error(int code) { return std::strerror(code); }
 
-class Fd {
- public:
-  Fd() = default;
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Fd& operator=(Fd&& other) noexcept {
-    if (this != &other) {
-      reset();
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() { reset(); }
-
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_ = -1;
-};
-
 struct Pipe {
-  Fd read;
-  Fd write;
+  UniqueFd read;
+  UniqueFd write;
 };
 
 Result<Pipe> make_pipe() {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return err(os_error(errno));
-  return Pipe{Fd(fds[0]), Fd(fds[1])};
+  return Pipe{UniqueFd(fds[0]), UniqueFd(fds[1])};
 }
 
 // posix_spawn attributes and file actions, released on every path.
@@ -190,19 +164,19 @@ ExitStatus reap(pid_t pid) {
 }
 
 // Reads both pipes until each reaches end of file, whichever fills first.
-Status drain(Fd& out_fd, Fd& err_fd, std::string& out, std::string& err_text) {
+Status drain(UniqueFd& out_fd, UniqueFd& err_fd, std::string& out, std::string& err_text) {
   char buffer[65536];
-  while (out_fd.valid() || err_fd.valid()) {
+  while (out_fd || err_fd) {
     pollfd fds[2];
     nfds_t count = 0;
-    Fd* owners[2];
+    UniqueFd* owners[2];
     std::string* sinks[2];
-    if (out_fd.valid()) {
+    if (out_fd) {
       fds[count] = {out_fd.get(), POLLIN, 0};
       owners[count] = &out_fd;
       sinks[count++] = &out;
     }
-    if (err_fd.valid()) {
+    if (err_fd) {
       fds[count] = {err_fd.get(), POLLIN, 0};
       owners[count] = &err_fd;
       sinks[count++] = &err_text;
