@@ -46,7 +46,9 @@ function withTimeout(promise, ms, what) {
 }
 
 // Starts a driver and an application with a fresh data folder of its own.
-export async function launch({ dataHome } = {}) {
+// With `log` (a QUILLPANE_LOG value), the application's log is kept for the
+// test, as text through `log()`, instead of going to the terminal.
+export async function launch({ dataHome, log } = {}) {
   const home = dataHome ?? mkdtempSync(path.join(os.tmpdir(), 'quillpane-e2e-'));
   const port = await freePort();
   const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], {
@@ -55,8 +57,14 @@ export async function launch({ dataHome } = {}) {
       XDG_DATA_HOME: home,
       // Screenshots of elements come out black in the default compositing mode.
       WEBKIT_DISABLE_COMPOSITING_MODE: '1',
+      ...(log ? { QUILLPANE_LOG: log } : {}),
     },
-    stdio: ['ignore', 'inherit', 'inherit'],
+    // The application writes its log to the standard error it inherits from the driver.
+    stdio: ['ignore', 'inherit', log ? 'pipe' : 'inherit'],
+  });
+  let logText = '';
+  driverProcess.stderr?.setEncoding('utf8').on('data', (chunk) => {
+    logText += chunk;
   });
   const url = `http://127.0.0.1:${port}`;
   try {
@@ -76,6 +84,7 @@ export async function launch({ dataHome } = {}) {
     return {
       driver,
       dataHome: home,
+      log: () => logText,
       async close() {
         try {
           await driver.quit();

@@ -327,8 +327,10 @@ struct GtkShell::Signals {
 
 GtkShell::GtkShell(GtkShellOptions options)
     : options_(std::move(options)), queue_(std::make_shared<gtk::MainQueue>()) {
-  // The window code relies on X11 behaviour (positions, input shapes).
-  if (!g_getenv("GDK_BACKEND")) g_setenv("GDK_BACKEND", "x11", TRUE);
+  // The window code relies on X11 behaviour (positions, input shapes). Asked
+  // of GDK rather than through GDK_BACKEND, which the terminals' programs
+  // would inherit.
+  if (!g_getenv("GDK_BACKEND")) gdk_set_allowed_backends("x11");
   if (!gtk_init_check(nullptr, nullptr))
     throw std::runtime_error("cannot open a display for the windows");
   gtk::mark_main_thread();

@@ -8,7 +8,7 @@
 #include <map>
 #include <thread>
 
-#include <glib.h>
+#include <gtk/gtk.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <gtest/gtest.h>
@@ -417,6 +417,15 @@ TEST_F(GtkShellTest, RequestExitWarnsFirstThenClosesEverything) {
     EXPECT_FALSE(shell_->create_window(window("late")).ok());
     EXPECT_TRUE(shell_->window_labels().empty());
   }).join();
+}
+
+// Terminal programs inherit the environment: choosing X11 must not leave a
+// GDK_BACKEND there.
+TEST_F(GtkShellTest, ChoosesX11WithoutChangingTheEnvironment) {
+  if (std::getenv("GDK_BACKEND")) GTEST_SKIP() << "GDK_BACKEND is set for this run";
+  start({{"/index.html", html("<!doctype html><p>x</p>")}});
+  EXPECT_EQ(std::getenv("GDK_BACKEND"), nullptr);
+  EXPECT_STREQ(G_OBJECT_TYPE_NAME(gdk_display_get_default()), "GdkX11Display");
 }
 
 TEST_F(GtkShellTest, SuperKeyReportsAsMeta) {
