@@ -405,16 +405,17 @@ export default function App() {
     return <div className="app notes-window" />;
   }
 
+  const welcomeActions = {
+    onScanFolder: () => openOverlay("scan"),
+    onManualProject: () => openOverlay("newProject"),
+    onCommandPalette: () => setPaletteOpen(true),
+    onNewTemporaryTab: newTemporaryTab,
+    onToggleSidebar: toggleSidebar,
+  };
   // Only overlays with a view of their own cover the tabs.
   const overlayContent =
     overlay === "chooser" ? (
-      <WelcomeView
-        onScanFolder={() => openOverlay("scan")}
-        onManualProject={() => openOverlay("newProject")}
-        onCommandPalette={() => setPaletteOpen(true)}
-        onNewTemporaryTab={newTemporaryTab}
-        onToggleSidebar={toggleSidebar}
-      />
+      <WelcomeView {...welcomeActions} />
     ) : null;
   const overlayActive = overlayContent !== null;
 
@@ -437,15 +438,7 @@ export default function App() {
             <ErrorBoundary>{overlayContent}</ErrorBoundary>
             <div className="workspace-container" style={{ display: overlayActive ? "none" : "contents" }}>
               {(workspaces.length === 0 || expanding) && (
-                <WelcomeView
-                  onScanFolder={() => openOverlay("scan")}
-                  onManualProject={() => openOverlay("newProject")}
-                  onCommandPalette={() => setPaletteOpen(true)}
-                  onNewTemporaryTab={newTemporaryTab}
-                  onToggleSidebar={toggleSidebar}
-                  isDedicatedWindow={dedicated}
-                  onQuickTermExpand={quickTermExpand}
-                />
+                <WelcomeView {...welcomeActions} isDedicatedWindow={dedicated} onQuickTermExpand={quickTermExpand} />
               )}
               {workspaces.map((tab) => (
                 <WorkspaceView key={tab.id} workspace={tab} isActive={tab.id === activeWorkspaceId} />

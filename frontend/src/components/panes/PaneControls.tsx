@@ -17,6 +17,35 @@ function useSelectedInput(editing: boolean) {
   return ref;
 }
 
+interface FieldInputProps {
+  inputRef: React.RefObject<HTMLInputElement | null>;
+  className: string;
+  placeholder?: string;
+  text: string;
+  onText(text: string): void;
+  onFinish(commit: boolean): void;
+}
+
+/** The header's edit field: Enter or leaving keeps the text, Escape drops it; keys stay in the field. */
+function FieldInput({ inputRef, className, placeholder, text, onText, onFinish }: FieldInputProps) {
+  return (
+    <input
+      ref={inputRef}
+      className={className}
+      placeholder={placeholder}
+      value={text}
+      onChange={(e) => onText(e.target.value)}
+      onBlur={() => onFinish(true)}
+      onKeyDown={(e) => {
+        e.stopPropagation();
+        if (e.key === "Enter") onFinish(true);
+        else if (e.key === "Escape") onFinish(false);
+      }}
+      onClick={(e) => e.stopPropagation()}
+    />
+  );
+}
+
 interface LabelProps {
   label: string | undefined;
   number: number;
@@ -49,19 +78,7 @@ export function PaneLabelControl({ label, number, editing, onEditingChange, onCo
 
   if (editing) {
     return (
-      <input
-        ref={inputRef}
-        className="pane-label-input"
-        value={text}
-        onChange={(e) => setText(e.target.value)}
-        onBlur={() => finish(true)}
-        onKeyDown={(e) => {
-          e.stopPropagation();
-          if (e.key === "Enter") finish(true);
-          else if (e.key === "Escape") finish(false);
-        }}
-        onClick={(e) => e.stopPropagation()}
-      />
+      <FieldInput inputRef={inputRef} className="pane-label-input" text={text} onText={setText} onFinish={finish} />
     );
   }
   return (
@@ -105,19 +122,13 @@ export function PaneCommandControl({ command, onCommit, onRun }: CommandProps) {
 
   if (editing) {
     return (
-      <input
-        ref={inputRef}
+      <FieldInput
+        inputRef={inputRef}
         className="pane-command-input"
         placeholder="Enter command..."
-        value={text}
-        onChange={(e) => setText(e.target.value)}
-        onBlur={() => finish(true)}
-        onKeyDown={(e) => {
-          e.stopPropagation();
-          if (e.key === "Enter") finish(true);
-          else if (e.key === "Escape") finish(false);
-        }}
-        onClick={(e) => e.stopPropagation()}
+        text={text}
+        onText={setText}
+        onFinish={finish}
       />
     );
   }

@@ -137,14 +137,7 @@ export function WorkspaceView({ workspace, isActive }: Props) {
           unavailable.
         </p>
         <p className="error-detail">Worktree ID: {workspace.worktreeId}</p>
-        <div style={{ display: "flex", gap: 8, marginTop: 8 }}>
-          <button className="error-close-btn" onClick={retry}>
-            Retry
-          </button>
-          <button className="error-close-btn" onClick={close}>
-            Close Tab
-          </button>
-        </div>
+        <RetryOrClose onRetry={retry} onClose={close} />
       </div>,
     );
   }
@@ -159,14 +152,7 @@ export function WorkspaceView({ workspace, isActive }: Props) {
           <div className="error-state">
             <p>Workspace crashed</p>
             <p className="error-detail">{error.message}</p>
-            <div style={{ display: "flex", gap: 8, marginTop: 8 }}>
-              <button className="error-close-btn" onClick={reset}>
-                Retry
-              </button>
-              <button className="error-close-btn" onClick={close}>
-                Close Tab
-              </button>
-            </div>
+            <RetryOrClose onRetry={reset} onClose={close} />
           </div>
         )}
       >
@@ -179,5 +165,18 @@ export function WorkspaceView({ workspace, isActive }: Props) {
         />
       </ErrorBoundary>
     </div>,
+  );
+}
+
+function RetryOrClose({ onRetry, onClose }: { onRetry(): void; onClose(): void }) {
+  return (
+    <div style={{ display: "flex", gap: 8, marginTop: 8 }}>
+      <button className="error-close-btn" onClick={onRetry}>
+        Retry
+      </button>
+      <button className="error-close-btn" onClick={onClose}>
+        Close Tab
+      </button>
+    </div>
   );
 }
