@@ -196,6 +196,12 @@ const noteChanges = {
   },
 };
 
+// How each kind of record is saved and announced.
+const RECORD_WRITES = {
+  projects: { command: "save_project", argument: "config", notice: PROJECTS_CHANGED },
+  groups: { command: "save_group", argument: "group", notice: GROUPS_CHANGED },
+} as const;
+
 export const useProjectStore = create<ProjectState>()((set, get) => {
   const patchProject = (projectId: string, change: (project: ProjectConfig) => ProjectConfig): void =>
     set((state) => ({ projects: state.projects.map((p) => (p.id === projectId ? change(p) : p)) }));
@@ -203,20 +209,16 @@ export const useProjectStore = create<ProjectState>()((set, get) => {
   const patchGroup = (groupId: string, change: (group: ProjectGroup) => ProjectGroup): void =>
     set((state) => ({ groups: state.groups.map((g) => (g.id === groupId ? change(g) : g)) }));
 
-  /** Writes the project's current record, then announces, whatever the outcome. */
-  const writeProject = async (projectId: string, failureText: string): Promise<void> => {
+  /** Writes the record's current state, then announces, whatever the outcome. */
+  const writeRecord = async (key: keyof typeof RECORD_WRITES, id: string, failureText: string): Promise<void> => {
     if (!isInShell()) return;
-    const record = get().projects.find((p) => p.id === projectId);
-    if (record) await runCommand(failureText, "save_project", { config: record });
-    await sendChangeNotice(PROJECTS_CHANGED);
+    const { command, argument, notice } = RECORD_WRITES[key];
+    const record = (get()[key] as { id: string }[]).find((r) => r.id === id);
+    if (record) await runCommand(failureText, command, { [argument]: record });
+    await sendChangeNotice(notice);
   };
-
-  const writeGroup = async (groupId: string, failureText: string): Promise<void> => {
-    if (!isInShell()) return;
-    const record = get().groups.find((g) => g.id === groupId);
-    if (record) await runCommand(failureText, "save_group", { group: record });
-    await sendChangeNotice(GROUPS_CHANGED);
-  };
+  const writeProject = (projectId: string, failureText: string) => writeRecord("projects", projectId, failureText);
+  const writeGroup = (groupId: string, failureText: string) => writeRecord("groups", groupId, failureText);
 
   const flushProjectSave = async (projectId: string): Promise<void> => {
     const pending = pendingSaves.get(projectId);
