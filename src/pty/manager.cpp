@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "lib/keys_owned_by_window.hpp"
 #include "lib/logging.hpp"
 #include "pty/debug_format.hpp"
 

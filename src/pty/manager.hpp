@@ -64,15 +64,6 @@ class PtyManager {
   std::unordered_map<std::string, std::string> session_windows_;
 };
 
-// The keys whose value equals `label`, in the map's iteration order.
-template <typename Map>
-std::vector<std::string> keys_owned_by_window(const Map& owners, const std::string& label) {
-  std::vector<std::string> keys;
-  for (const auto& [key, owner] : owners)
-    if (owner == label) keys.push_back(key);
-  return keys;
-}
-
 // Set once by the setup routine.
 extern OnceCell<PtyManager> PTY_MANAGER;
 
