@@ -105,5 +105,17 @@ TEST_F(GroupStore, AnUnreadableRowFailsTheList) {
   EXPECT_EQ(listed(), "error: Failed to collect groups: Invalid column type Blob at index: 2, name: color");
 }
 
+TEST_F(GroupStore, TextsHoldingNulReadBackWhileIllFormedTextFailsTheList) {
+  const std::string id("g\0h", 3);
+  ASSERT_TRUE(save(group(id, {{"name", std::string("N\0", 2)}})));
+  auto groups = list();
+  ASSERT_TRUE(groups) << groups.error();
+  ASSERT_EQ(groups->size(), 1u);
+  EXPECT_EQ((*groups)[0].id, id);
+  EXPECT_EQ((*groups)[0].name, std::string("N\0", 2));
+  store.exec("UPDATE groups SET name = CAST(x'4e00ff' AS TEXT)");
+  EXPECT_EQ(listed(), "error: Failed to collect groups: Invalid UTF-8 text at index: 1, name: name");
+}
+
 }  // namespace
 }  // namespace quillpane::config::groups

@@ -109,9 +109,23 @@ struct Stdio {
   int err = -1;
 };
 
+bool has_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+
+// A NUL would cut a text short, and the child would get another program,
+// argument or folder than the one asked for.
+bool any_nul(const Command& command) {
+  if (has_nul(command.program) || (command.cwd && has_nul(*command.cwd))) return true;
+  for (const auto& arg : command.args)
+    if (has_nul(arg)) return true;
+  for (const auto& change : command.env)
+    if (has_nul(change.name) || (change.value && has_nul(*change.value))) return true;
+  return false;
+}
+
 // Starts the child. glibc's posix_spawn reports a failed chdir or exec of the
 // child as its return value, so start failures come back synchronously.
 Result<pid_t> spawn(const Command& command, Stdio stdio, short extra_flags) {
+  if (any_nul(command)) return err(os_error(EINVAL));
   auto env = child_environment(command.env);
   auto program = find_program(command.program, search_path_of(env));
   if (!program) return err(program.error());

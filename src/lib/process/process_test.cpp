@@ -118,6 +118,11 @@ TEST(ProcessRun, StartFailuresAreReportedSynchronously) {
       {Command((dir.path() / "noexec").string()), "Permission denied"},
       {Command((dir.path() / "badinterp").string()), "No such file or directory"},
       {Command("true").in((dir.path() / "missing").string()), "No such file or directory"},
+      // A NUL would name an existing folder or another argument once cut.
+      {Command("true").in(dir.path().string() + std::string("\0/missing", 9)), "Invalid argument"},
+      {Command("echo", {std::string("a\0b", 3)}), "Invalid argument"},
+      {Command(std::string("true\0x", 6)), "Invalid argument"},
+      {Command("true").set_env("QP_A", std::string("v\0w", 3)), "Invalid argument"},
   };
   for (const auto& c : cases) {
     auto result = run(c.command);
