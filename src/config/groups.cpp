@@ -5,6 +5,7 @@
 #include "config/columns.hpp"
 #include "config/json_text.hpp"
 #include "config/owner_notes.hpp"
+#include "config/owner_rows.hpp"
 #include "config/write_batch.hpp"
 #include "db/database.hpp"
 
@@ -80,24 +81,6 @@ class GroupWriter {
   std::optional<NoteInserter> notes_;
 };
 
-// The stored sort order of `id`, else one past the largest, else 0.
-int64_t sort_order_for(db::Connection& connection, const std::string& id) {
-  if (auto stored = connection.prepare("SELECT sort_order FROM groups WHERE id = ?1")) {
-    if (stored->bind_text(1, id)) {
-      auto row = stored->step();
-      if (row && *row) {
-        if (auto value = columns::int32(*stored, 0)) return *value;
-      }
-    }
-  }
-  if (auto next = connection.prepare("SELECT COALESCE(MAX(sort_order) + 1, 0) FROM groups")) {
-    auto row = next->step();
-    if (row && *row) {
-      if (auto value = columns::int32(*next, 0)) return *value;
-    }
-  }
-  return 0;
-}
 
 Result<ProjectGroup> read_group(const db::Statement& row) {
   ProjectGroup g;
@@ -151,35 +134,16 @@ Result<std::vector<ProjectGroup>> list() {
 }
 
 Status save(const ProjectGroup& group) {
-  return db::with_connection([&](db::Connection& connection) {
-    return in_one_commit(connection, kSaveTexts.row, [&] {
-      const int64_t sort_order = sort_order_for(connection, group.id);
-      return GroupWriter(connection, kSaveTexts).write(group, sort_order);
-    });
+  return save_at_place(kGroupRows, group.id, kSaveTexts.row, [&](db::Connection& connection, int64_t sort_order) {
+    return GroupWriter(connection, kSaveTexts).write(group, sort_order);
   });
 }
 
-Status remove(const std::string& id) {
-  return db::with_connection([&](db::Connection& connection) -> Status {
-    if (auto done = execute_for_id(connection, "DELETE FROM notes WHERE owner_type = 'group' AND owner_id = ?1", id,
-                                   "Failed to delete group notes: ");
-        !done)
-      return done;
-    return execute_for_id(connection, "DELETE FROM groups WHERE id = ?1", id, "Failed to delete group: ");
-  });
-}
+Status remove(const std::string& id) { return remove_owner(kGroupRows, id, "Failed to delete group notes: ", "Failed to delete group: "); }
 
 Status save_order(const std::vector<ProjectGroup>& groups) {
-  return db::with_connection([&](db::Connection& connection) {
-    return in_one_commit(connection, kReorderTexts.row, [&]() -> Status {
-      GroupWriter writer(connection, kReorderTexts);
-      int64_t index = 0;
-      for (const auto& group : groups) {
-        if (auto done = writer.write(group, index++); !done) return done;
-      }
-      return {};
-    });
-  });
+  return save_in_order(groups, kReorderTexts.row,
+                       [](db::Connection& connection) { return GroupWriter(connection, kReorderTexts); });
 }
 
 }  // namespace quillpane::config::groups

@@ -7,6 +7,7 @@
 #include "config/columns.hpp"
 #include "config/json_text.hpp"
 #include "config/owner_notes.hpp"
+#include "config/owner_rows.hpp"
 #include "config/write_batch.hpp"
 #include "db/database.hpp"
 
@@ -176,25 +177,6 @@ class ProjectWriter {
   std::unordered_set<std::string> cleared_;
 };
 
-// The stored sort order of `id`, else one past the largest, else 0; a failing
-// query only changes the place, never the outcome.
-int64_t sort_order_for(db::Connection& connection, const std::string& id) {
-  if (auto stored = connection.prepare("SELECT sort_order FROM projects WHERE id = ?1")) {
-    if (stored->bind_text(1, id)) {
-      auto row = stored->step();
-      if (row && *row) {
-        if (auto value = columns::int32(*stored, 0)) return *value;
-      }
-    }
-  }
-  if (auto next = connection.prepare("SELECT COALESCE(MAX(sort_order) + 1, 0) FROM projects")) {
-    auto row = next->step();
-    if (row && *row) {
-      if (auto value = columns::int32(*next, 0)) return *value;
-    }
-  }
-  return 0;
-}
 
 Result<ProjectConfig> read_project(const db::Statement& row) {
   ProjectConfig p;
@@ -324,35 +306,16 @@ Result<std::vector<ProjectConfig>> list() {
 }
 
 Status save(const ProjectConfig& project) {
-  return db::with_connection([&](db::Connection& connection) {
-    return in_one_commit(connection, kSaveTexts.row, [&] {
-      const int64_t sort_order = sort_order_for(connection, project.id);
-      return ProjectWriter(connection, kSaveTexts).write(project, sort_order);
-    });
+  return save_at_place(kProjectRows, project.id, kSaveTexts.row, [&](db::Connection& connection, int64_t sort_order) {
+    return ProjectWriter(connection, kSaveTexts).write(project, sort_order);
   });
 }
 
-Status remove(const std::string& id) {
-  return db::with_connection([&](db::Connection& connection) -> Status {
-    if (auto done = execute_for_id(connection, "DELETE FROM notes WHERE owner_type = 'project' AND owner_id = ?1", id,
-                                   "Failed to delete project notes: ");
-        !done)
-      return done;
-    return execute_for_id(connection, "DELETE FROM projects WHERE id = ?1", id, "Failed to delete project: ");
-  });
-}
+Status remove(const std::string& id) { return remove_owner(kProjectRows, id, "Failed to delete project notes: ", "Failed to delete project: "); }
 
 Status save_order(const std::vector<ProjectConfig>& projects) {
-  return db::with_connection([&](db::Connection& connection) {
-    return in_one_commit(connection, kReorderTexts.row, [&]() -> Status {
-      ProjectWriter writer(connection, kReorderTexts, /*many=*/true);
-      int64_t index = 0;
-      for (const auto& project : projects) {
-        if (auto done = writer.write(project, index++); !done) return done;
-      }
-      return {};
-    });
-  });
+  return save_in_order(projects, kReorderTexts.row,
+                       [](db::Connection& connection) { return ProjectWriter(connection, kReorderTexts, /*many=*/true); });
 }
 
 }  // namespace quillpane::config::storage
