@@ -69,8 +69,12 @@ TEST_F(PluginsTest, RefusedAndUnservedCommandsAnswerTheirTexts) {
   auto set_size = call("main", "plugin:window|set_size", {{"width", 10}});
   EXPECT_EQ(set_size.value, "Command plugin:window|set_size not allowed by ACL");
 
-  auto unserved = call("main", "plugin:tray|new");
-  EXPECT_EQ(unserved.value, "Command plugin:tray|new not found");
+  // Granted names without a handler (the updater's come with the updater).
+  for (const std::string name : {"plugin:tray|new", "plugin:updater|check", "plugin:updater|download_and_install"}) {
+    auto unserved = call("main", name);
+    EXPECT_FALSE(unserved.ok) << name;
+    EXPECT_EQ(unserved.value, "Command " + name + " not found");
+  }
 }
 
 TEST_F(PluginsTest, WindowOperationsActOnTheCallerOrTheNamedWindow) {
