@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -75,9 +77,46 @@ struct Kind<std::vector<uint8_t>> {
   static Result<std::vector<uint8_t>> read(const nlohmann::json& v);
 };
 
+// One parameter of a command: `req<T>("key")` or `opt<T>("key")` (absent or
+// null reads as none).
+template <typename T>
+struct Required {
+  using value_type = T;
+  const char* key;
+};
+template <typename T>
+struct Optional {
+  using value_type = std::optional<T>;
+  const char* key;
+};
+template <typename T>
+constexpr Required<T> req(const char* key) {
+  return {key};
+}
+template <typename T>
+constexpr Optional<T> opt(const char* key) {
+  return {key};
+}
+
 class Reader {
  public:
   Reader(std::string command, const nlohmann::json& args) : command_(std::move(command)), args_(args) {}
+  // The reader keeps a reference to the arguments: they must outlive it.
+  Reader(std::string command, const nlohmann::json&& args) = delete;
+
+  // Reads the parameters in order; the first failing one is the error and the
+  // ones after it are not read.
+  template <typename... Params>
+  Result<std::tuple<typename Params::value_type...>> read(const Params&... params) const {
+    std::tuple<std::optional<typename Params::value_type>...> values;
+    std::optional<Error> failure;
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+      (read_into(std::get<I>(std::forward_as_tuple(params...)), std::get<I>(values), failure), ...);
+    }(std::index_sequence_for<Params...>{});
+    if (failure) return std::move(*failure);
+    return std::apply([](auto&... value) { return std::tuple<typename Params::value_type...>(std::move(*value)...); },
+                      values);
+  }
 
   template <typename T>
   Result<T> required(const char* key) const {
@@ -98,6 +137,23 @@ class Reader {
   }
 
  private:
+  template <typename T>
+  Result<T> read_one(const Required<T>& param) const {
+    return required<T>(param.key);
+  }
+  template <typename T>
+  Result<std::optional<T>> read_one(const Optional<T>& param) const {
+    return optional<T>(param.key);
+  }
+  template <typename Param>
+  void read_into(const Param& param, std::optional<typename Param::value_type>& slot,
+                 std::optional<Error>& failure) const {
+    if (failure) return;
+    auto value = read_one(param);
+    if (!value) failure = Error{value.error()};
+    else slot.emplace(std::move(value).value());
+  }
+
   const nlohmann::json* find(const char* key) const;
   Error fail(const char* key, const std::string& reason) const {
     return Error{"invalid args `" + std::string(key) + "` for command `" + command_ + "`: " + reason};

@@ -21,6 +21,26 @@ TEST(ArgsReader, RequiredAndOptionalKeys) {
             "invalid args `cwd` for command `pty_spawn`: command pty_spawn missing required key cwd");
 }
 
+TEST(ArgsReader, SeveralKeysReadInOrderAndTheFirstFailureEndsTheRead) {
+  const json good = {{"sessionId", "s1"}, {"cols", 80}, {"rows", 24}};
+  Reader ok("pty_resize", good);
+  auto all = ok.read(req<std::string>("sessionId"), req<uint16_t>("cols"), opt<uint16_t>("rows"),
+                     opt<std::string>("windowLabel"));
+  ASSERT_TRUE(all) << all.error();
+  const auto& [id, cols, rows, label] = *all;
+  EXPECT_EQ(id, "s1");
+  EXPECT_EQ(cols, 80);
+  EXPECT_EQ(rows, std::optional<uint16_t>(24));
+  EXPECT_EQ(label, std::nullopt);
+
+  // Both "cols" and "rows" are wrong: the earlier one in reading order is reported.
+  const json wrong = {{"sessionId", "s1"}, {"cols", -1}, {"rows", "x"}};
+  Reader bad("pty_resize", wrong);
+  auto first = bad.read(req<std::string>("sessionId"), req<uint16_t>("cols"), req<uint16_t>("rows"));
+  ASSERT_FALSE(first);
+  EXPECT_EQ(first.error().rfind("invalid args `cols` for command `pty_resize`: ", 0), 0u) << first.error();
+}
+
 TEST(ArgsReader, KindsRejectValuesThatDoNotFit) {
   struct Case {
     json value;
