@@ -84,6 +84,7 @@ export async function launch({ dataHome, log } = {}) {
     return {
       driver,
       dataHome: home,
+      driverPid: driverProcess.pid,
       log: () => logText,
       async close() {
         try {

@@ -66,7 +66,7 @@ std::optional<Status> SessionState::emit_to(const std::string& label, const std:
 }
 
 bool SessionState::wait_for_page(const std::optional<std::string>& label) {
-  constexpr int kRecheckMs = 10;
+  constexpr int kRecheckMs = 3;
   for (;;) {
     std::size_t pending = 0;
     if (!events_.pass([&] { pending = shell.pending_event_bytes(label); })) return false;

@@ -34,7 +34,7 @@ constexpr const char* kAppPrefix = "app://localhost/";
 // Event deliveries run after GTK's layout and paint, so that a flood of
 // events cannot freeze the windows.
 constexpr int kFlushPriority = G_PRIORITY_HIGH_IDLE + 30;
-// Bytes of events delivered per main-loop turn at most; the rest waits a turn.
+// Bytes of events in one delivery to a page at most; the rest goes next.
 constexpr size_t kFlushBytes = 1 << 20;
 
 std::string page_url(const std::string& url) {

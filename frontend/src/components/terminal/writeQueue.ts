@@ -10,7 +10,7 @@
 /** Characters handed to the terminal and not yet parsed, at most. */
 export const IN_FLIGHT_LIMIT = 2 * 1024 * 1024;
 /** Waiting characters past which `room` asks the sender to wait. */
-export const ROOM_LIMIT = 1024 * 1024;
+export const ROOM_LIMIT = 256 * 1024;
 /** Waiting characters past which the oldest are dropped ... */
 export const BACKLOG_LIMIT = 32 * 1024 * 1024;
 /** ... down to this many. */
