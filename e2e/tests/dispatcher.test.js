@@ -3,55 +3,8 @@ import { chmodSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { inPage, launch, waitForPage } from '../harness.js';
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-async function eventually(check, what, ms = 10000) {
-  const deadline = Date.now() + ms;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await sleep(100);
-  }
-}
-
-async function invokeOk(driver, command, args = {}) {
-  const answer = await inPage(driver, (c, a) => window.__SHELL__.invoke(c, a), command, args);
-  assert.equal(answer.ok, true, `${command}: ${answer.error}`);
-  return answer.value;
-}
-
-// The WebDriver handle of the window with this label (its page loaded), or null.
-async function handleOf(driver, label) {
-  const current = await driver.getWindowHandle();
-  try {
-    for (const handle of await driver.getAllWindowHandles()) {
-      await driver.switchTo().window(handle);
-      try {
-        if ((await driver.executeScript('return window.__SHELL__ && window.__SHELL__.label')) === label) return handle;
-      } catch {
-        // a page still loading
-      }
-    }
-    return null;
-  } finally {
-    await driver.switchTo().window(current);
-  }
-}
-
-async function inWindow(driver, label, fn) {
-  const handle = await eventually(() => handleOf(driver, label), `a handle for ${label}`);
-  const current = await driver.getWindowHandle();
-  await driver.switchTo().window(handle);
-  try {
-    await waitForPage(driver);
-    return await fn();
-  } finally {
-    await driver.switchTo().window(current);
-  }
-}
+import { inPage, launch } from '../harness.js';
+import { handleOf, inWindow, invokeOk, sleep, waitUntil } from '../pages.js';
 
 // Calls from the current page, each settled to {ok, value} or {ok: false, error}.
 function callsInPage(driver, calls) {
@@ -132,7 +85,7 @@ describe('dispatcher and permissions', () => {
       },
     });
     assert.equal(await invokeOk(driver, 'destroy_ghost_window', { windowLabel: ghost }), null);
-    await eventually(async () => (await handleOf(driver, ghost)) === null, 'the ghost to go');
+    await waitUntil('the ghost to go', async () => (await handleOf(driver, ghost)) === null, { failFast: true });
     // The refused emit reached nobody.
     assert.deepEqual(await driver.executeScript('return window.__aclEvents'), []);
   });
@@ -159,12 +112,13 @@ describe('dispatcher and permissions', () => {
         resize: { ok: false, error: 'Command plugin:window|set_size not allowed by ACL' },
       },
     });
-    await eventually(
-      async () => (await driver.executeScript('return window.__aclEvents')).length > 0,
+    await waitUntil(
       'the emitted event in the main window',
+      async () => (await driver.executeScript('return window.__aclEvents')).length > 0,
+      { failFast: true },
     );
     assert.deepEqual(await driver.executeScript('return window.__aclEvents'), ['from the project']);
-    await eventually(async () => (await handleOf(driver, label)) === null, 'the project window to go');
+    await waitUntil('the project window to go', async () => (await handleOf(driver, label)) === null, { failFast: true });
   });
 
   test('the open operation refuses a plain path and hands it to nothing', async () => {
@@ -189,7 +143,7 @@ describe('dispatcher and permissions', () => {
       },
     });
     // The link, started after the refusals, shows the opener would have been reached.
-    await eventually(() => existsSync(opened) && readFileSync(opened, 'utf8').length > 0, 'the opener to run');
+    await waitUntil('the opener to run', () => existsSync(opened) && readFileSync(opened, 'utf8').length > 0, { failFast: true });
     await sleep(200);
     assert.equal(readFileSync(opened, 'utf8'), 'https://example.invalid/e2e\n');
   });
@@ -217,7 +171,7 @@ describe('dispatcher and permissions', () => {
       shell: '/bin/sh',
     });
     await invokeOk(driver, 'pty_write', { sessionId, data: `stty -echo; cat > '${file}'\n` });
-    await eventually(catStarted, 'cat in the foreground');
+    await waitUntil('cat in the foreground', catStarted, { failFast: true });
 
     const answers = await inPage(
       driver,
@@ -230,7 +184,7 @@ describe('dispatcher and permissions', () => {
       sessionId,
     );
     assert.deepEqual(answers, { ok: true, value: [] });
-    await eventually(catEnded, 'cat to end');
+    await waitUntil('cat to end', catEnded, { failFast: true });
     const expected = Array.from({ length: 200 }, (_, i) => `line-${i}\n`).join('');
     assert.equal(readFileSync(file, 'utf8'), expected);
     assert.equal(await invokeOk(driver, 'pty_kill', { sessionId, windowLabel: 'main' }), null);

@@ -5,6 +5,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { inPage, launch } from '../harness.js';
+import { invoke } from '../pages.js';
 
 // A 2×3 PNG, so a loaded image can be told apart by its size.
 const PNG_2X3 = Buffer.from(
@@ -38,14 +39,14 @@ describe('foundation', () => {
 
   test('commands answer the page', async () => {
     const { driver } = app;
-    assert.deepEqual(await inPage(driver, () => window.__SHELL__.invoke('js_log', { message: 'hello' })), {
+    assert.deepEqual(await invoke(driver, 'js_log', { message: 'hello' }), {
       ok: true,
       value: null,
     });
-    const cursor = await inPage(driver, () => window.__SHELL__.invoke('get_cursor_position'));
+    const cursor = await invoke(driver, 'get_cursor_position');
     assert.equal(cursor.ok, true);
     assert.ok(cursor.value === null || (cursor.value.length === 2 && cursor.value.every(Number.isFinite)));
-    assert.deepEqual(await inPage(driver, () => window.__SHELL__.invoke('js_log', {})), {
+    assert.deepEqual(await invoke(driver, 'js_log', {}), {
       ok: false,
       error: 'invalid args `message` for command `js_log`: command js_log missing required key message',
     });
@@ -53,7 +54,7 @@ describe('foundation', () => {
 
   test('an unknown command rejects with its name', async () => {
     for (const name of ['no_such_command', 'JS_LOG', 'js_log ']) {
-      const answer = await inPage(app.driver, (n) => window.__SHELL__.invoke(n, {}), name);
+      const answer = await invoke(app.driver, name, {});
       assert.deepEqual(answer, { ok: false, error: `Command ${name} not found` });
     }
   });

@@ -1,40 +1,19 @@
 // The main road of a user: accept the terms, open a project, work in real
 // terminals in split panes, pop a tab out, quit and come back.
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
-import { inPage, launch, waitForPage } from '../harness.js';
+import { launch, waitForPage } from '../harness.js';
+import { count, invoke, invokeOk, sleep, switchToWindow, waitUntil, xdotool } from '../pages.js';
 
 const artifacts = path.resolve(import.meta.dirname, '../artifacts');
 
-async function call(driver, cmd, args) {
-  const answer = await inPage(driver, (c, a) => window.__SHELL__.invoke(c, a), cmd, args ?? {});
-  assert.equal(answer.ok, true, `${cmd}: ${answer.error}`);
-  return answer.value;
-}
-
-async function waitUntil(what, fn, ms = 10000, every = 100) {
-  const deadline = Date.now() + ms;
-  let last;
-  for (;;) {
-    try {
-      last = await fn();
-      if (last) return last;
-    } catch (e) {
-      last = e;
-    }
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what} (last: ${last})`);
-    await new Promise((r) => setTimeout(r, every));
-  }
-}
-
 const text = (driver, css) =>
   driver.executeScript((c) => [...document.querySelectorAll(c)].map((e) => e.textContent).join('\n'), css);
-const count = (driver, css) => driver.executeScript((c) => document.querySelectorAll(c).length, css);
 
 function project(id, name, rootPath, paneId) {
   const now = new Date().toISOString();
@@ -43,8 +22,8 @@ function project(id, name, rootPath, paneId) {
 
 /** Adds a project and opens it as the main window's only tab (the page reloads). */
 async function openProjectInMain(driver, config) {
-  await call(driver, 'save_project', { config });
-  await call(driver, 'save_workspaces', {
+  await invokeOk(driver, 'save_project', { config });
+  await invokeOk(driver, 'save_workspaces', {
     data: { workspaces: [{ id: `tab-${config.id}`, projectId: config.id, isActive: true }], activeWorkspaceId: `tab-${config.id}` },
   });
   await driver.executeScript('location.reload()');
@@ -55,9 +34,9 @@ async function openProjectInMain(driver, config) {
 /** Waits until the session's shell has printed its prompt (bash ends it with "$ " or "# "). */
 async function waitForPrompt(driver, sessionId) {
   await waitUntil(`the prompt of ${sessionId}`, async () => {
-    const answer = await inPage(driver, (id) => window.__SHELL__.invoke('pty_get_scrollback', { sessionId: id }), sessionId);
+    const answer = await invoke(driver, 'pty_get_scrollback', { sessionId });
     return answer.ok && /[$#] $/.test(answer.value);
-  }, 20000, 200);
+  }, { within: 20000, every: 200 });
 }
 
 async function typeInPane(driver, paneId, ...keys) {
@@ -82,7 +61,7 @@ async function findInPane(driver, paneId, query, expected) {
         // Output may still be arriving: search again (Enter finds the next match).
         await field.sendKeys(Key.ENTER);
         return false;
-      }, 10000, 300);
+      }, { within: 10000, every: 300 });
     } catch (e) {
       const shot = path.join(artifacts, `failed-search-${query.replace(/\W+/g, '_')}.png`);
       writeFileSync(shot, await driver.takeScreenshot(), 'base64');
@@ -91,10 +70,6 @@ async function findInPane(driver, paneId, query, expected) {
   } finally {
     await field.sendKeys(Key.ESCAPE);
   }
-}
-
-function xdotool(...args) {
-  return execFileSync('xdotool', args, { timeout: 10000, encoding: 'utf8' }).trim();
 }
 
 /** The X windows whose title is exactly this. */
@@ -115,17 +90,6 @@ function keyOnWindow(title, keys) {
 /** Answers the native question dialog with that title with its default button (yes). */
 function answerDialog(title) {
   keyOnWindow(title, 'Return');
-}
-
-async function switchToLabel(driver, predicate) {
-  return waitUntil('a window with that label', async () => {
-    for (const handle of await driver.getAllWindowHandles()) {
-      await driver.switchTo().window(handle);
-      const label = await driver.executeScript('return window.__SHELL__ && window.__SHELL__.label');
-      if (label && predicate(label)) return label;
-    }
-    return false;
-  });
 }
 
 describe('main road', () => {
@@ -161,7 +125,7 @@ describe('main road', () => {
     await waitUntil('the main view', async () => (await count(driver, '.terms-gate')) === 0);
     assert.equal(await count(driver, '.app .main-area'), 1);
     // Accepting is kept: the native settings have it.
-    const settings = await call(driver, 'get_settings');
+    const settings = await invokeOk(driver, 'get_settings');
     assert.match(settings.termsAcceptedAt, /^\d{4}-\d\d-\d\dT/);
   });
 
@@ -195,7 +159,7 @@ describe('main road', () => {
       xdotool('mousedown', '1');
       for (const [x, y] of [[1470, 160], [1400, 200], [1000, 300], [600, 400], [400, 420], [402, 421]]) {
         xdotool('mousemove', String(x), String(y));
-        await new Promise((r) => setTimeout(r, 150));
+        await sleep(150);
       }
       assert.equal(await count(driver, '.terminal-drop-overlay'), 1);
       xdotool('mouseup', '1');
@@ -207,7 +171,7 @@ describe('main road', () => {
     assert.equal(await count(driver, '.terminal-drop-overlay'), 0);
     // Typed into the shell as one bracketed paste, not run; the name with a line feed was refused.
     const typed = await waitUntil('the paste', async () => {
-      const scrollback = await call(driver, 'pty_get_scrollback', { sessionId: 'p-road-pane-a' });
+      const scrollback = await invokeOk(driver, 'pty_get_scrollback', { sessionId: 'p-road-pane-a' });
       return scrollback.includes('two.txt') && scrollback;
     });
     assert.ok(typed.includes("'/tmp/a b/it'\\''s.txt' '/tmp/two.txt'"), JSON.stringify(typed));
@@ -229,13 +193,13 @@ describe('main road', () => {
     writeFileSync(path.join(artifacts, 'main-view-two-panes.png'), await driver.takeScreenshot(), 'base64');
 
     await typeInPane(driver, second, 'sleep 300', Key.ENTER);
-    await waitUntil('the running process', () => call(driver, 'pty_has_running_process', { sessionId: `p-road-${second}` }));
+    await waitUntil('the running process', () => invokeOk(driver, 'pty_has_running_process', { sessionId: `p-road-${second}` }));
     await driver.findElement(By.css(`.pane-leaf[data-pane-id="${second}"] button[title="Close pane"]`)).click();
     answerDialog('Close Pane');
     await waitUntil('one pane', async () => (await count(driver, '.pane-leaf')) === 1);
     // The pane's shell went with it.
     await waitUntil('the session gone', async () =>
-      (await call(driver, 'pty_session_exists', { sessionId: `p-road-${second}` })) === false,
+      (await invokeOk(driver, 'pty_session_exists', { sessionId: `p-road-${second}` })) === false,
     );
   });
 
@@ -245,33 +209,33 @@ describe('main road', () => {
     await typeInPane(driver, 'pane-a', "export roadmark=ke''pt", Key.ENTER);
     await driver.findElement(By.css('.pane-leaf[data-pane-id="pane-a"] .xterm-helper-textarea'))
       .sendKeys(Key.chord(Key.META, Key.SHIFT, 'o'));
-    const label = await switchToLabel(driver, (l) => l.startsWith('project-'));
+    const label = await switchToWindow(driver, (l) => l.startsWith('project-'));
     await waitUntil('the tab there', async () => (await count(driver, '.pane-leaf[data-pane-id="pane-a"]')) === 1);
-    assert.equal(await call(driver, 'pty_get_session_window', { sessionId: 'p-road-pane-a' }), label);
+    assert.equal(await invokeOk(driver, 'pty_get_session_window', { sessionId: 'p-road-pane-a' }), label);
     // The scrollback was replayed here: the terminal is attached.
     await findInPane(driver, 'pane-a', 'roadmark', '1 of 1');
     await typeInPane(driver, 'pane-a', 'printenv roadmark', Key.ENTER);
     await findInPane(driver, 'pane-a', 'kept', '1 of 1');
-    await switchToLabel(driver, (l) => l === 'main');
+    await switchToWindow(driver, 'main');
     await waitUntil('the main window without tabs', async () => (await count(driver, '.pane-leaf')) === 0);
   });
 
   test('the shell-error overlay for a missing shell', { timeout: 90_000 }, async () => {
     const { driver } = app;
-    await switchToLabel(driver, (l) => l === 'main');
-    const settings = await call(driver, 'get_settings');
-    await call(driver, 'save_settings', { settings: { ...settings, shellPath: '/no/such/shell' } });
+    await switchToWindow(driver, 'main');
+    const settings = await invokeOk(driver, 'get_settings');
+    await invokeOk(driver, 'save_settings', { settings: { ...settings, shellPath: '/no/such/shell' } });
     await openProjectInMain(driver, project('p-broken', 'Broken', work, 'pane-b'));
     await waitUntil('the overlay', async () => (await count(driver, '.terminal-shell-error')) === 1);
     assert.match(await text(driver, '.terminal-shell-error'), /Shell not found.*Shell does not exist: \/no\/such\/shell.*Configure Shell/s);
-    await call(driver, 'save_settings', { settings: { ...settings, shellPath: null } });
+    await invokeOk(driver, 'save_settings', { settings: { ...settings, shellPath: null } });
   });
 
   test('quit with Ctrl+Shift+Q and find the same windows and tabs after a restart', { timeout: 90_000 }, async () => {
     let { driver } = app;
-    await switchToLabel(driver, (l) => l === 'main');
+    await switchToWindow(driver, 'main');
     await openProjectInMain(driver, project('p-back', 'Back', work, 'pane-c'));
-    const before = await call(driver, 'registry_get_global_tab_order');
+    const before = await invokeOk(driver, 'registry_get_global_tab_order');
     assert.ok(before.some(([l, k]) => l === 'main' && k === 'p-back'), JSON.stringify(before));
     assert.ok(before.some(([l, k]) => l.startsWith('project-') && k === 'p-road'), JSON.stringify(before));
 
@@ -284,16 +248,16 @@ describe('main road', () => {
       } catch {
         return true;
       }
-    }, 15000, 200);
+    }, { within: 15000, every: 200 });
     await app.close().catch(() => {});
 
     app = await launch({ dataHome });
     driver = app.driver;
-    await switchToLabel(driver, (l) => l === 'main');
+    await switchToWindow(driver, 'main');
     await waitUntil('the main tab back', async () => (await count(driver, '.pane-leaf[data-pane-id="pane-c"]')) === 1);
-    const projectWindow = await switchToLabel(driver, (l) => l.startsWith('project-'));
+    const projectWindow = await switchToWindow(driver, (l) => l.startsWith('project-'));
     await waitUntil('the project tab back', async () => (await count(driver, '.pane-leaf[data-pane-id="pane-a"]')) === 1);
-    const afterRestart = await call(driver, 'registry_get_global_tab_order');
+    const afterRestart = await invokeOk(driver, 'registry_get_global_tab_order');
     assert.deepEqual(
       afterRestart.map(([l, k]) => [l === projectWindow ? 'project' : l, k]).sort(),
       [['main', 'p-back'], ['project', 'p-road']],

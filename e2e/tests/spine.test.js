@@ -8,50 +8,8 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
-import { inPage, launch, waitForPage } from '../harness.js';
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-async function waitUntil(what, fn, ms = 10000, every = 100) {
-  const deadline = Date.now() + ms;
-  let last;
-  for (;;) {
-    try {
-      last = await fn();
-      if (last) return last;
-    } catch (e) {
-      last = e;
-    }
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what} (last: ${JSON.stringify(last)})`);
-    await sleep(every);
-  }
-}
-
-async function call(driver, cmd, args) {
-  const answer = await inPage(driver, (c, a) => window.__SHELL__.invoke(c, a), cmd, args ?? {});
-  assert.equal(answer.ok, true, `${cmd}: ${answer.error}`);
-  return answer.value;
-}
-
-const count = (driver, css) => driver.executeScript((c) => document.querySelectorAll(c).length, css);
-
-// The WebDriver handle of the window with this label (its page loaded), or null.
-async function handleOf(driver, label) {
-  for (const handle of await driver.getAllWindowHandles()) {
-    await driver.switchTo().window(handle);
-    try {
-      if ((await driver.executeScript('return window.__SHELL__ && window.__SHELL__.label')) === label) return handle;
-    } catch {
-      // a page still loading
-    }
-  }
-  return null;
-}
-
-async function switchTo(driver, label) {
-  await waitUntil(`the window ${label}`, () => handleOf(driver, label));
-  await waitForPage(driver);
-}
+import { inPage, launch } from '../harness.js';
+import { count, invokeOk, sleep, switchToWindow, waitUntil } from '../pages.js';
 
 /**
  * Nothing in a window lists the projects yet: this reads what the page's root
@@ -115,17 +73,17 @@ describe('notices between windows', () => {
     await waitUntil('the main view', async () => (await count(driver, '.terms-gate')) === 0);
 
     const now = new Date().toISOString();
-    await call(driver, 'save_project', {
+    await invokeOk(driver, 'save_project', {
       config: { ...kept, rootPath: home, terminalMode: 'embedded', layout: { root: { type: 'pane', id: 'pane-s' } }, createdAt: now, updatedAt: now },
     });
-    projectWindow = await call(driver, 'create_window', { projectId: kept.id, projectName: kept.name });
-    await switchTo(driver, projectWindow);
+    projectWindow = await invokeOk(driver, 'create_window', { projectId: kept.id, projectName: kept.name });
+    await switchToWindow(driver, projectWindow);
     await waitUntil('the project tab', async () => (await count(driver, '.pane-leaf[data-pane-id="pane-s"]')) === 1);
     await recordNotices(driver);
-    await switchTo(driver, 'main');
+    await switchToWindow(driver, 'main');
     await recordNotices(driver);
     await waitUntil('the project window in the tab order', async () =>
-      (await call(driver, 'registry_get_global_tab_order')).some(([l, k]) => l === projectWindow && k === kept.id),
+      (await invokeOk(driver, 'registry_get_global_tab_order')).some(([l, k]) => l === projectWindow && k === kept.id),
     );
   });
   after(async () => {
@@ -135,14 +93,14 @@ describe('notices between windows', () => {
   });
 
   test('a project the main window makes reaches the project window, which re-reads the list', { timeout: 60_000 }, async () => {
-    await switchTo(driver, 'main');
+    await switchToWindow(driver, 'main');
     const mark = logMark();
     await driver.findElement(By.xpath("//button[contains(@class,'hint-action')][text()='New temporary project']")).click();
     await waitUntil('the notice in the main page', async () =>
       (await notices(driver)).some(([n, p]) => n === 'projects-changed' && p.source === 'main'),
     );
 
-    await switchTo(driver, projectWindow);
+    await switchToWindow(driver, projectWindow);
     const seen = await waitUntil('the new project in the other window', async () => {
       const list = await storeProjects(driver);
       return list?.length === 2 && list;
@@ -158,7 +116,7 @@ describe('notices between windows', () => {
     await sleep(500);
     assert.deepEqual(callers(mark, 'save_project'), ['main']);
     assert.deepEqual(callers(mark, 'list_projects'), [projectWindow]);
-    const stored = (await call(driver, 'list_projects')).find((p) => p.id === made.id);
+    const stored = (await invokeOk(driver, 'list_projects')).find((p) => p.id === made.id);
     assert.equal(stored?.isTemporary, true);
   });
 
@@ -190,17 +148,17 @@ describe('notices between windows', () => {
     for (const { change, act, order } of tabChanges) {
       const heard = {};
       for (const label of [projectWindow, 'main']) {
-        await switchTo(driver, label);
+        await switchToWindow(driver, label);
         heard[label] = await fromMain();
       }
       const mark = logMark();
       await act();
       await waitUntil(`${change}: the new tab order`, () => callers(mark, 'registry_set_tab_order').includes('main'));
-      const expected = order(await call(driver, 'list_projects'));
+      const expected = order(await invokeOk(driver, 'list_projects'));
       for (const label of ['main', projectWindow]) {
-        await switchTo(driver, label);
+        await switchToWindow(driver, label);
         await waitUntil(`${change}: the notice in ${label}`, async () => (await fromMain()) > heard[label]);
-        assert.deepEqual(await call(driver, 'registry_get_global_tab_order'), expected, `${change}, read in ${label}`);
+        assert.deepEqual(await invokeOk(driver, 'registry_get_global_tab_order'), expected, `${change}, read in ${label}`);
       }
     }
   });
@@ -209,7 +167,7 @@ describe('notices between windows', () => {
     'every window re-reads the global tab order on the notice, the sender included',
     { timeout: 60_000, todo: 'no component of the windows listens for "tab-order-changed" yet' },
     async () => {
-      await switchTo(driver, 'main');
+      await switchToWindow(driver, 'main');
       const mark = logMark();
       await superKey(driver, 'w');
       await waitUntil("the main window's new tab order", () => callers(mark, 'registry_set_tab_order').includes('main'));
@@ -219,9 +177,9 @@ describe('notices between windows', () => {
           const got = callers(mark, 'registry_get_global_tab_order');
           return got.includes('main') && got.includes(projectWindow);
         },
-        5000,
+        { within: 5000 },
       );
-      assert.deepEqual(await call(driver, 'registry_get_global_tab_order'), [[projectWindow, kept.id]]);
+      assert.deepEqual(await invokeOk(driver, 'registry_get_global_tab_order'), [[projectWindow, kept.id]]);
     },
   );
 });

@@ -3,6 +3,7 @@ import { existsSync, readdirSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { inPage, launch } from '../harness.js';
+import { invoke } from '../pages.js';
 
 describe('store', () => {
   let app;
@@ -57,9 +58,7 @@ describe('store', () => {
   test('image bytes outside 0-255 are refused and no file is written', async () => {
     const folder = path.join(app.dataHome, 'com.ferroglen.quillpane', 'note-images');
     const before = existsSync(folder) ? readdirSync(folder) : [];
-    const got = await inPage(app.driver, () =>
-      window.__SHELL__.invoke('notes_save_image', { data: [0, 255, 256], mimeType: 'image/png' }),
-    );
+    const got = await invoke(app.driver, 'notes_save_image', { data: [0, 255, 256], mimeType: 'image/png' });
     assert.equal(got.ok, false);
     assert.match(got.error, /^invalid args `data` for command `notes_save_image`: /);
     const afterwards = existsSync(folder) ? readdirSync(folder) : [];

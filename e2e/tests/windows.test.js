@@ -4,17 +4,12 @@ import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { inPage, launch, waitForPage } from '../harness.js';
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+import { inPage, launch } from '../harness.js';
+import { handleOf, inWindow, invoke, invokeOk, sleep, waitUntil, xdotool } from '../pages.js';
 
 // Waits for the application's own writes instead of failing on their lock.
 function sql(db, query) {
   return execFileSync('sqlite3', ['-cmd', '.timeout 5000', db, query], { encoding: 'utf8' }).trim();
-}
-
-function xdotool(...args) {
-  return execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
 }
 
 // Whether a window with exactly this title exists (xdotool fails when none does).
@@ -23,56 +18,6 @@ function windowTitled(title) {
     return xdotool('search', '--name', `^${title}$`).length > 0;
   } catch {
     return false;
-  }
-}
-
-async function eventually(check, what, ms = 10000) {
-  const deadline = Date.now() + ms;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await sleep(100);
-  }
-}
-
-function invoke(driver, command, args = {}) {
-  return inPage(driver, (c, a) => window.__SHELL__.invoke(c, a), command, args);
-}
-
-async function invokeOk(driver, command, args = {}) {
-  const answer = await invoke(driver, command, args);
-  assert.equal(answer.ok, true, `${command}: ${answer.error}`);
-  return answer.value;
-}
-
-// The WebDriver handle of the window with this label (its page loaded), or null.
-async function handleOf(driver, label) {
-  const current = await driver.getWindowHandle();
-  try {
-    for (const handle of await driver.getAllWindowHandles()) {
-      await driver.switchTo().window(handle);
-      try {
-        if ((await driver.executeScript('return window.__SHELL__ && window.__SHELL__.label')) === label) return handle;
-      } catch {
-        // a page still loading
-      }
-    }
-    return null;
-  } finally {
-    await driver.switchTo().window(current);
-  }
-}
-
-async function inWindow(driver, label, fn) {
-  const handle = await eventually(() => handleOf(driver, label), `a handle for ${label}`);
-  const current = await driver.getWindowHandle();
-  await driver.switchTo().window(handle);
-  try {
-    await waitForPage(driver);
-    return await fn();
-  } finally {
-    await driver.switchTo().window(current);
   }
 }
 
@@ -134,7 +79,7 @@ describe('windows', () => {
     );
     // The titles the pages keep (their active tab's project), as the window system sees them.
     for (const title of ['Alpha', 'Beta'])
-      await eventually(() => windowTitled(title), `a window titled ${title}`);
+      await waitUntil(`a window titled ${title}`, () => windowTitled(title));
   });
 
   test("a tab's running shell moves to another window and takes input there", async () => {
@@ -165,10 +110,14 @@ describe('windows', () => {
     assert.equal(denied.ok, false);
     await inWindow(driver, target, async () => {
       await invokeOk(driver, 'pty_write', { sessionId: 'e2emove-s1', data: 'echo moved-$((6*7))\n' });
-      const got = await eventually(async () => {
-        const state = await driver.executeScript('return window.__e2e');
-        return state.output.includes('moved-42') ? state : null;
-      }, 'the output in the target window');
+      const got = await waitUntil(
+        'the output in the target window',
+        async () => {
+          const state = await driver.executeScript('return window.__e2e');
+          return state.output.includes('moved-42') ? state : null;
+        },
+        { failFast: true },
+      );
       assert.deepEqual(got.events, [{ projectId: 'e2emove' }]);
     });
   });
@@ -186,9 +135,10 @@ describe('windows', () => {
       shell: '/bin/sh',
     });
     await invokeOk(driver, 'pty_write', { sessionId: 'e2etmp-s1', data: `echo $$ > '${pidFile}'\n` });
-    const pid = await eventually(
-      () => existsSync(pidFile) && Number(readFileSync(pidFile, 'utf8').trim()),
+    const pid = await waitUntil(
       'the shell to write its pid',
+      () => existsSync(pidFile) && Number(readFileSync(pidFile, 'utf8').trim()),
+      { failFast: true },
     );
     await inPage(driver, async () => {
       window.__closed = [];
@@ -208,10 +158,14 @@ describe('windows', () => {
 
     // The closed window's page sent its own tab order while it lived; the
     // clean-up ends with the order and then the project list.
-    const events = await eventually(async () => {
-      const got = (await driver.executeScript('return window.__closed')).filter(([, p]) => p.source === label);
-      return got.some(([name]) => name === 'projects-changed') ? got : null;
-    }, 'the clean-up events');
+    const events = await waitUntil(
+      'the clean-up events',
+      async () => {
+        const got = (await driver.executeScript('return window.__closed')).filter(([, p]) => p.source === label);
+        return got.some(([name]) => name === 'projects-changed') ? got : null;
+      },
+      { failFast: true },
+    );
     assert.deepEqual(events.slice(-2), [
       ['tab-order-changed', { source: label }],
       ['projects-changed', { source: label }],
@@ -219,7 +173,7 @@ describe('windows', () => {
     const projects = await invokeOk(driver, 'list_projects');
     assert.ok(!projects.some((p) => p.id === 'e2etmp'));
     assert.equal(await invokeOk(driver, 'pty_session_exists', { sessionId: 'e2etmp-s1' }), false);
-    await eventually(() => processGone(pid), 'the shell to end');
+    await waitUntil('the shell to end', () => processGone(pid), { failFast: true });
     assert.equal(await handleOf(driver, label), null);
     rmSync(path.dirname(pidFile), { recursive: true, force: true });
   });
@@ -254,21 +208,25 @@ describe('windows', () => {
         true,
       );
       xdotool('mousemove', '1600', '950');
-      await eventually(async () => (await at(1600, 950)) === ghost, 'the ghost under the pointer');
+      await waitUntil('the ghost under the pointer', async () => (await at(1600, 950)) === ghost, { failFast: true });
       assert.equal(await at(1305, 105), null);
       await sleep(300);
       assert.deepEqual(await driver.executeScript('return window.__ups'), []);
     } finally {
       xdotool('mouseup', '1');
     }
-    const ups = await eventually(async () => {
-      const got = await driver.executeScript('return window.__ups');
-      return got.length ? got : null;
-    }, 'cursor-follow-pointer-up');
+    const ups = await waitUntil(
+      'cursor-follow-pointer-up',
+      async () => {
+        const got = await driver.executeScript('return window.__ups');
+        return got.length ? got : null;
+      },
+      { failFast: true },
+    );
     assert.deepEqual(ups, [ghost]);
 
     assert.equal(await invokeOk(driver, 'destroy_ghost_window', { windowLabel: ghost }), null);
-    await eventually(async () => (await handleOf(driver, ghost)) === null, 'the ghost to go');
+    await waitUntil('the ghost to go', async () => (await handleOf(driver, ghost)) === null, { failFast: true });
   });
 });
 
@@ -280,13 +238,13 @@ describe('quit and restore', () => {
   before(async () => {
     // A window manager frames the windows, so outer and inner sizes differ.
     wm = spawn('openbox', [], { stdio: 'ignore' });
-    await eventually(() => {
+    await waitUntil('openbox', () => {
       try {
         return execFileSync('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { encoding: 'utf8' }).includes('window id');
       } catch {
         return false;
       }
-    }, 'openbox');
+    });
   });
   after(async () => {
     if (wm && wm.exitCode === null) {
@@ -311,13 +269,17 @@ describe('quit and restore', () => {
     xdotool('key', 'ctrl+shift+q');
     // Rows are written one by one: the same rows twice in a row means done.
     let last = null;
-    const saved = await eventually(async () => {
-      const now = savedSessions();
-      const done = now.includes('main|main') && now === last;
-      last = now;
-      if (!done) await sleep(400);
-      return done ? now : null;
-    }, 'the sessions saved at quit');
+    const saved = await waitUntil(
+      'the sessions saved at quit',
+      async () => {
+        const now = savedSessions();
+        const done = now.includes('main|main') && now === last;
+        last = now;
+        if (!done) await sleep(400);
+        return done ? now : null;
+      },
+      { failFast: true },
+    );
     try {
       await app.close();
     } catch {

@@ -1,0 +1,107 @@
+// What the tests do with the running application once it is launched: call
+// its commands from a page, find and switch between its windows, wait for
+// things to happen, and drive the X display as a user would.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { inPage, waitForPage } from './harness.js';
+
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+/**
+ * Calls `check` every `every` ms until it returns something truthy, and
+ * resolves with that. Past `within` ms it fails, naming `what` and the last
+ * answer. An error from `check` counts as "not yet" (pages reload, windows
+ * come and go), unless `failFast` is set: then it fails the wait at once.
+ */
+export async function waitUntil(what, check, { within = 10000, every = 100, failFast = false } = {}) {
+  const deadline = Date.now() + within;
+  let last;
+  for (;;) {
+    try {
+      last = await check();
+      if (last) return last;
+    } catch (e) {
+      if (failFast) throw e;
+      last = e;
+    }
+    if (Date.now() > deadline) {
+      const shown = last instanceof Error ? String(last) : JSON.stringify(last);
+      throw new Error(`timed out waiting for ${what} (last: ${shown})`);
+    }
+    await sleep(every);
+  }
+}
+
+/** Runs a command from the current page; resolves with {ok, value} or {ok: false, error}. */
+export function invoke(driver, command, args = {}) {
+  return inPage(driver, (c, a) => window.__SHELL__.invoke(c, a), command, args);
+}
+
+/** Runs a command from the current page and resolves with its value; its error fails the test. */
+export async function invokeOk(driver, command, args = {}) {
+  const answer = await invoke(driver, command, args);
+  assert.equal(answer.ok, true, `${command}: ${answer.error}`);
+  return answer.value;
+}
+
+/** How many elements of the current page match the selector. */
+export const count = (driver, css) => driver.executeScript((c) => document.querySelectorAll(c).length, css);
+
+// Switches to each window in turn until one's label passes `matches`; resolves
+// with its {handle, label}, or null (left on the last window). Pages still
+// loading have no label yet and are passed over.
+async function findWindow(driver, matches) {
+  for (const handle of await driver.getAllWindowHandles()) {
+    await driver.switchTo().window(handle);
+    let label;
+    try {
+      label = await driver.executeScript('return window.__SHELL__ && window.__SHELL__.label');
+    } catch {
+      continue;
+    }
+    if (label && matches(label)) return { handle, label };
+  }
+  return null;
+}
+
+/** The WebDriver handle of the window with this label (its page loaded), or null; the current window stays. */
+export async function handleOf(driver, label) {
+  const current = await driver.getWindowHandle();
+  try {
+    return (await findWindow(driver, (l) => l === label))?.handle ?? null;
+  } finally {
+    await driver.switchTo().window(current);
+  }
+}
+
+/**
+ * Waits for a window with this label (or, given a function, a label it
+ * accepts), stays on it once its page is up, and resolves with its label.
+ * `failFast` is passed to waitUntil.
+ */
+export async function switchToWindow(driver, label, { failFast = false } = {}) {
+  const matches = typeof label === 'function' ? label : (l) => l === label;
+  const what = typeof label === 'function' ? 'a window with that label' : `the window ${label}`;
+  const found = await waitUntil(what, () => findWindow(driver, matches), { failFast });
+  await waitForPage(driver);
+  return found.label;
+}
+
+/**
+ * Runs `fn` with the window of this label current, then goes back to the
+ * window that was. An error while looking for the window fails at once.
+ */
+export async function inWindow(driver, label, fn) {
+  const current = await driver.getWindowHandle();
+  try {
+    await switchToWindow(driver, label, { failFast: true });
+    return await fn();
+  } finally {
+    await driver.switchTo().window(current);
+  }
+}
+
+/** Runs xdotool on the test display; resolves with its trimmed output, throws when it fails. */
+export function xdotool(...args) {
+  return execFileSync('xdotool', args, { timeout: 10000, encoding: 'utf8' }).trim();
+}
