@@ -29,22 +29,19 @@ void git_worktree_list(App&, shell::Invocation& call) {
 
 void git_worktree_add(App&, shell::Invocation& call) {
   args::Reader in(call.command, call.args);
-  auto root_path = in.required<std::string>("rootPath");
-  if (!root_path) return reply_error(call, root_path.error());
-  auto branch_name = in.required<std::string>("branchName");
-  if (!branch_name) return reply_error(call, branch_name.error());
-  auto start_point = in.optional<std::string>("startPoint");
-  if (!start_point) return reply_error(call, start_point.error());
-  reply(call, worktree::add_worktree(*root_path, *branch_name, *start_point));
+  auto read = in.read(args::req<std::string>("rootPath"), args::req<std::string>("branchName"),
+                      args::opt<std::string>("startPoint"));
+  if (!read) return reply_error(call, read.error());
+  auto& [root_path, branch_name, start_point] = *read;
+  reply(call, worktree::add_worktree(root_path, branch_name, start_point));
 }
 
 void git_worktree_remove(App&, shell::Invocation& call) {
   args::Reader in(call.command, call.args);
-  auto root_path = in.required<std::string>("rootPath");
-  if (!root_path) return reply_error(call, root_path.error());
-  auto worktree_path = in.required<std::string>("worktreePath");
-  if (!worktree_path) return reply_error(call, worktree_path.error());
-  reply_status(call, worktree::remove_worktree(*root_path, *worktree_path));
+  auto read = in.read(args::req<std::string>("rootPath"), args::req<std::string>("worktreePath"));
+  if (!read) return reply_error(call, read.error());
+  auto& [root_path, worktree_path] = *read;
+  reply_status(call, worktree::remove_worktree(root_path, worktree_path));
 }
 
 void git_worktree_status(App&, shell::Invocation& call) {
@@ -63,20 +60,18 @@ void git_list_branches(App&, shell::Invocation& call) {
 
 void git_branch_delete(App&, shell::Invocation& call) {
   args::Reader in(call.command, call.args);
-  auto root_path = in.required<std::string>("rootPath");
-  if (!root_path) return reply_error(call, root_path.error());
-  auto branch_name = in.required<std::string>("branchName");
-  if (!branch_name) return reply_error(call, branch_name.error());
-  reply_status(call, worktree::delete_branch(*root_path, *branch_name));
+  auto read = in.read(args::req<std::string>("rootPath"), args::req<std::string>("branchName"));
+  if (!read) return reply_error(call, read.error());
+  auto& [root_path, branch_name] = *read;
+  reply_status(call, worktree::delete_branch(root_path, branch_name));
 }
 
 void git_worktree_rename(App&, shell::Invocation& call) {
   args::Reader in(call.command, call.args);
-  auto worktree_path = in.required<std::string>("worktreePath");
-  if (!worktree_path) return reply_error(call, worktree_path.error());
-  auto new_branch_name = in.required<std::string>("newBranchName");
-  if (!new_branch_name) return reply_error(call, new_branch_name.error());
-  reply_status(call, worktree::rename_branch(*worktree_path, *new_branch_name));
+  auto read = in.read(args::req<std::string>("worktreePath"), args::req<std::string>("newBranchName"));
+  if (!read) return reply_error(call, read.error());
+  auto& [worktree_path, new_branch_name] = *read;
+  reply_status(call, worktree::rename_branch(worktree_path, new_branch_name));
 }
 
 void git_current_branch(App&, shell::Invocation& call) {
@@ -90,22 +85,19 @@ void git_current_branch(App&, shell::Invocation& call) {
 
 void git_worktree_merge(App&, shell::Invocation& call) {
   args::Reader in(call.command, call.args);
-  auto root_path = in.required<std::string>("rootPath");
-  if (!root_path) return reply_error(call, root_path.error());
-  auto source_branch = in.required<std::string>("sourceBranch");
-  if (!source_branch) return reply_error(call, source_branch.error());
-  auto target_branch = in.required<std::string>("targetBranch");
-  if (!target_branch) return reply_error(call, target_branch.error());
-  reply(call, worktree::merge_into_branch(*root_path, *source_branch, *target_branch));
+  auto read = in.read(args::req<std::string>("rootPath"), args::req<std::string>("sourceBranch"),
+                      args::req<std::string>("targetBranch"));
+  if (!read) return reply_error(call, read.error());
+  auto& [root_path, source_branch, target_branch] = *read;
+  reply(call, worktree::merge_into_branch(root_path, source_branch, target_branch));
 }
 
 void git_is_branch_merged(App&, shell::Invocation& call) {
   args::Reader in(call.command, call.args);
-  auto root_path = in.required<std::string>("rootPath");
-  if (!root_path) return reply_error(call, root_path.error());
-  auto branch_name = in.required<std::string>("branchName");
-  if (!branch_name) return reply_error(call, branch_name.error());
-  reply(call, worktree::is_branch_merged(*root_path, *branch_name));
+  auto read = in.read(args::req<std::string>("rootPath"), args::req<std::string>("branchName"));
+  if (!read) return reply_error(call, read.error());
+  auto& [root_path, branch_name] = *read;
+  reply(call, worktree::is_branch_merged(root_path, branch_name));
 }
 
 // Worktree records.

@@ -38,62 +38,49 @@ pty::Completion answer_when_done(const shell::Invocation& call) {
 
 void pty_spawn(App& app, shell::Invocation& call) {
   args::Reader in(call.command, call.args);
-  auto id = in.required<std::string>("sessionId");
-  if (!id) return reply_error(call, id.error());
-  auto cwd = in.required<std::string>("cwd");
-  if (!cwd) return reply_error(call, cwd.error());
-  auto cols = in.required<uint16_t>("cols");
-  if (!cols) return reply_error(call, cols.error());
-  auto rows = in.required<uint16_t>("rows");
-  if (!rows) return reply_error(call, rows.error());
-  auto window_label = in.optional<std::string>("windowLabel");
-  if (!window_label) return reply_error(call, window_label.error());
-  auto shell = in.optional<std::string>("shell");
-  if (!shell) return reply_error(call, shell.error());
+  auto read =
+      in.read(args::req<std::string>("sessionId"), args::req<std::string>("cwd"), args::req<uint16_t>("cols"),
+              args::req<uint16_t>("rows"), args::opt<std::string>("windowLabel"), args::opt<std::string>("shell"));
+  if (!read) return reply_error(call, read.error());
+  auto& [id, cwd, cols, rows, window_label, shell] = *read;
   auto* manager = pty::PTY_MANAGER.get();
   if (!manager) return reply_error(call, kNoManager);
-  answer(call, manager->spawn(*id, std::move(*cwd), *cols, *rows, app.shell, std::move(*window_label),
-                              std::move(*shell)));
+  answer(call, manager->spawn(id, std::move(cwd), cols, rows, app.shell, std::move(window_label), std::move(shell)));
 }
 
 // Checked and queued on the main thread, so writes and resizes keep their call
 // order; answered by the session's writer once carried out.
 void pty_write(App&, shell::Invocation& call) {
   args::Reader in(call.command, call.args);
-  auto id = in.required<std::string>("sessionId");
-  if (!id) return reply_error(call, id.error());
-  auto data = in.required<std::string>("data");
-  if (!data) return reply_error(call, data.error());
+  auto read = in.read(args::req<std::string>("sessionId"), args::req<std::string>("data"));
+  if (!read) return reply_error(call, read.error());
+  auto& [id, data] = *read;
   auto* manager = pty::PTY_MANAGER.get();
   if (!manager) return reply_error(call, kNoManager);
-  if (auto owned = manager->verify_ownership(*id, call.window); !owned) return reply(call, owned);
-  if (auto queued = manager->write(*id, std::move(*data), answer_when_done(call)); !queued) reply(call, queued);
+  if (auto owned = manager->verify_ownership(id, call.window); !owned) return reply(call, owned);
+  if (auto queued = manager->write(id, std::move(data), answer_when_done(call)); !queued) reply(call, queued);
 }
 
 void pty_resize(App&, shell::Invocation& call) {
   args::Reader in(call.command, call.args);
-  auto id = in.required<std::string>("sessionId");
-  if (!id) return reply_error(call, id.error());
-  auto cols = in.required<uint16_t>("cols");
-  if (!cols) return reply_error(call, cols.error());
-  auto rows = in.required<uint16_t>("rows");
-  if (!rows) return reply_error(call, rows.error());
-  pty_log()->debug("[PTY] pty_resize({}, {}x{})", *id, *cols, *rows);
+  auto read = in.read(args::req<std::string>("sessionId"), args::req<uint16_t>("cols"), args::req<uint16_t>("rows"));
+  if (!read) return reply_error(call, read.error());
+  auto& [id, cols, rows] = *read;
+  pty_log()->debug("[PTY] pty_resize({}, {}x{})", id, cols, rows);
   auto* manager = pty::PTY_MANAGER.get();
   if (!manager) return reply_error(call, kNoManager);
-  if (auto owned = manager->verify_ownership(*id, call.window); !owned) return reply(call, owned);
-  if (auto queued = manager->resize(*id, *cols, *rows, answer_when_done(call)); !queued) reply(call, queued);
+  if (auto owned = manager->verify_ownership(id, call.window); !owned) return reply(call, owned);
+  if (auto queued = manager->resize(id, cols, rows, answer_when_done(call)); !queued) reply(call, queued);
 }
 
 void pty_kill(App&, shell::Invocation& call) {
   args::Reader in(call.command, call.args);
-  auto id = in.required<std::string>("sessionId");
-  if (!id) return reply_error(call, id.error());
-  auto window_label = in.optional<std::string>("windowLabel");
-  if (!window_label) return reply_error(call, window_label.error());
+  auto read = in.read(args::req<std::string>("sessionId"), args::opt<std::string>("windowLabel"));
+  if (!read) return reply_error(call, read.error());
+  auto& [id, window_label] = *read;
   auto* manager = pty::PTY_MANAGER.get();
   if (!manager) return reply_error(call, kNoManager);
-  answer(call, manager->kill(*id, *window_label));
+  answer(call, manager->kill(id, window_label));
 }
 
 void pty_session_exists(App&, shell::Invocation& call) {
@@ -129,14 +116,13 @@ void pty_get_scrollback(App&, shell::Invocation& call) {
 
 void pty_set_session_window(App&, shell::Invocation& call) {
   args::Reader in(call.command, call.args);
-  auto id = in.required<std::string>("sessionId");
-  if (!id) return reply_error(call, id.error());
-  auto label = in.required<std::string>("windowLabel");
-  if (!label) return reply_error(call, label.error());
-  pty_log()->debug("[PTY] pty_set_session_window({}, {})", *id, *label);
+  auto read = in.read(args::req<std::string>("sessionId"), args::req<std::string>("windowLabel"));
+  if (!read) return reply_error(call, read.error());
+  auto& [id, label] = *read;
+  pty_log()->debug("[PTY] pty_set_session_window({}, {})", id, label);
   auto* manager = pty::PTY_MANAGER.get();
   if (!manager) return reply_error(call, kNoManager);
-  manager->set_session_window(*id, *label);
+  manager->set_session_window(id, label);
   call.responder->resolve_null();
 }
 
@@ -169,13 +155,12 @@ void pty_get_cwd(App&, shell::Invocation& call) {
 
 void pty_rename_session(App&, shell::Invocation& call) {
   args::Reader in(call.command, call.args);
-  auto old_id = in.required<std::string>("oldSessionId");
-  if (!old_id) return reply_error(call, old_id.error());
-  auto new_id = in.required<std::string>("newSessionId");
-  if (!new_id) return reply_error(call, new_id.error());
+  auto read = in.read(args::req<std::string>("oldSessionId"), args::req<std::string>("newSessionId"));
+  if (!read) return reply_error(call, read.error());
+  auto& [old_id, new_id] = *read;
   auto* manager = pty::PTY_MANAGER.get();
   if (!manager) return reply_error(call, kNoManager);
-  answer(call, manager->rename_session(*old_id, *new_id));
+  answer(call, manager->rename_session(old_id, new_id));
 }
 
 void pty_get_all_foreground_processes(App&, shell::Invocation& call) {

@@ -112,13 +112,12 @@ void notes_save_config(App&, Invocation& call) {
 
 void notes_save_image(App& app, Invocation& call) {
   args::Reader in(call.command, call.args);
-  auto data = in.required<std::vector<uint8_t>>("data");
-  if (!data) return reply_error(call, data.error());
-  auto mime_type = in.required<std::string>("mimeType");
-  if (!mime_type) return reply_error(call, mime_type.error());
+  auto read = in.read(args::req<std::vector<uint8_t>>("data"), args::req<std::string>("mimeType"));
+  if (!read) return reply_error(call, read.error());
+  auto& [data, mime_type] = *read;
   auto data_dir = storage::resolve_data_dir(app.shell);
   if (!data_dir) return reply_error(call, "Failed to get app data dir: " + data_dir.error());
-  reply(call, storage::save_note_image(*data_dir, *data, *mime_type));
+  reply(call, storage::save_note_image(*data_dir, data, mime_type));
 }
 
 void notes_copy_image(App& app, Invocation& call) {
@@ -151,34 +150,22 @@ void save_custom_themes(App&, Invocation& call) {
 
 void save_window_session(App&, Invocation& call) {
   args::Reader in(call.command, call.args);
+  auto read = in.read(args::req<std::string>("windowLabel"), args::req<std::string>("windowType"),
+                      args::req<std::vector<std::string>>("projectIds"), args::opt<std::string>("activeProjectId"),
+                      args::opt<int32_t>("x"), args::opt<int32_t>("y"), args::req<uint32_t>("width"),
+                      args::req<uint32_t>("height"), args::req<bool>("isMaximized"));
+  if (!read) return reply_error(call, read.error());
+  auto& [label, type, project_ids, active, x, y, width, height, maximized] = *read;
   config::sessions::WindowSession session;
-  auto label = in.required<std::string>("windowLabel");
-  if (!label) return reply_error(call, label.error());
-  auto type = in.required<std::string>("windowType");
-  if (!type) return reply_error(call, type.error());
-  auto project_ids = in.required<std::vector<std::string>>("projectIds");
-  if (!project_ids) return reply_error(call, project_ids.error());
-  auto active = in.optional<std::string>("activeProjectId");
-  if (!active) return reply_error(call, active.error());
-  auto x = in.optional<int32_t>("x");
-  if (!x) return reply_error(call, x.error());
-  auto y = in.optional<int32_t>("y");
-  if (!y) return reply_error(call, y.error());
-  auto width = in.required<uint32_t>("width");
-  if (!width) return reply_error(call, width.error());
-  auto height = in.required<uint32_t>("height");
-  if (!height) return reply_error(call, height.error());
-  auto maximized = in.required<bool>("isMaximized");
-  if (!maximized) return reply_error(call, maximized.error());
-  session.window_label = std::move(label).value();
-  session.window_type = std::move(type).value();
-  session.project_ids = std::move(project_ids).value();
-  session.active_project_id = std::move(active).value();
-  session.x = *x;
-  session.y = *y;
-  session.width = *width;
-  session.height = *height;
-  session.is_maximized = *maximized;
+  session.window_label = std::move(label);
+  session.window_type = std::move(type);
+  session.project_ids = std::move(project_ids);
+  session.active_project_id = std::move(active);
+  session.x = x;
+  session.y = y;
+  session.width = width;
+  session.height = height;
+  session.is_maximized = maximized;
   answer(call, config::sessions::save_session(session));
 }
 

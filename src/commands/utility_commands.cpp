@@ -38,27 +38,25 @@ std::optional<struct stat> stat_path(const std::string& path) {
 
 void scan_directory(App&, shell::Invocation& call) {
   args::Reader in(call.command, call.args);
-  auto path = in.required<std::string>("path");
-  if (!path) return reply_error(call, path.error());
-  auto max_depth = in.optional<uint32_t>("maxDepth");
-  if (!max_depth) return reply_error(call, max_depth.error());
-  const auto st = stat_path(*path);
-  if (!st) return reply_error(call, "Directory does not exist: " + *path);
-  if (!S_ISDIR(st->st_mode)) return reply_error(call, "Path is not a directory: " + *path);
-  const uint32_t depth = max_depth->value_or(kDefaultScanDepth);
-  reply(call, run_blocking([root = *path, depth] { return scanner::scan_recursive(root, 0, depth); },
+  auto read = in.read(args::req<std::string>("path"), args::opt<uint32_t>("maxDepth"));
+  if (!read) return reply_error(call, read.error());
+  auto& [path, max_depth] = *read;
+  const auto st = stat_path(path);
+  if (!st) return reply_error(call, "Directory does not exist: " + path);
+  if (!S_ISDIR(st->st_mode)) return reply_error(call, "Path is not a directory: " + path);
+  const uint32_t depth = max_depth.value_or(kDefaultScanDepth);
+  reply(call, run_blocking([root = path, depth] { return scanner::scan_recursive(root, 0, depth); },
                            "Scan failed: "));
 }
 
 void read_project_hints(App&, shell::Invocation& call) {
   args::Reader in(call.command, call.args);
-  auto path = in.required<std::string>("path");
-  if (!path) return reply_error(call, path.error());
-  auto project_type = in.required<std::string>("projectType");
-  if (!project_type) return reply_error(call, project_type.error());
-  const auto st = stat_path(*path);
-  if (!st || !S_ISDIR(st->st_mode)) return reply_error(call, "Not a directory: " + *path);
-  reply(call, run_blocking([folder = *path, type = *project_type] { return scanner::collect_hints(folder, type); },
+  auto read = in.read(args::req<std::string>("path"), args::req<std::string>("projectType"));
+  if (!read) return reply_error(call, read.error());
+  auto& [path, project_type] = *read;
+  const auto st = stat_path(path);
+  if (!st || !S_ISDIR(st->st_mode)) return reply_error(call, "Not a directory: " + path);
+  reply(call, run_blocking([folder = path, type = project_type] { return scanner::collect_hints(folder, type); },
                            "Failed to read project hints: "));
 }
 
@@ -73,15 +71,14 @@ void check_path(App&, shell::Invocation& call) {
 
 void create_directory(App&, shell::Invocation& call) {
   args::Reader in(call.command, call.args);
-  auto path = in.required<std::string>("path");
-  if (!path) return reply_error(call, path.error());
-  auto confirmed = in.optional<bool>("confirmed");
-  if (!confirmed) return reply_error(call, confirmed.error());
+  auto read = in.read(args::req<std::string>("path"), args::opt<bool>("confirmed"));
+  if (!read) return reply_error(call, read.error());
+  auto& [path, confirmed] = *read;
   std::optional<std::string> home;
   if (auto dir = home_dir()) home = dir->string();
-  if (auto checked = check_directory_request(*path, confirmed->value_or(false), home); !checked)
+  if (auto checked = check_directory_request(path, confirmed.value_or(false), home); !checked)
     return reply_error(call, checked.error());
-  auto created = run_blocking([folder = *path] { return create_directories(folder); }, "");
+  auto created = run_blocking([folder = path] { return create_directories(folder); }, "");
   if (!created) return reply_error(call, "Failed to create directory: background task failed");
   if (!*created) return reply_error(call, "Failed to create directory: " + created->error());
   call.responder->resolve_null();
@@ -89,15 +86,13 @@ void create_directory(App&, shell::Invocation& call) {
 
 void handle_open_in_editor(App&, shell::Invocation& call) {
   args::Reader in(call.command, call.args);
-  auto binary = in.required<std::string>("editorBinary");
-  if (!binary) return reply_error(call, binary.error());
-  auto path = in.required<std::string>("path");
-  if (!path) return reply_error(call, path.error());
-  auto confirmed = in.optional<bool>("confirmed");
-  if (!confirmed) return reply_error(call, confirmed.error());
+  auto read =
+      in.read(args::req<std::string>("editorBinary"), args::req<std::string>("path"), args::opt<bool>("confirmed"));
+  if (!read) return reply_error(call, read.error());
+  auto& [binary, path, confirmed] = *read;
   // The search path is only needed for the detection of an unconfirmed call.
-  const bool is_confirmed = confirmed->value_or(false);
-  const Status opened = open_in_editor(*binary, *path, is_confirmed, is_confirmed ? "" : expanded_path());
+  const bool is_confirmed = confirmed.value_or(false);
+  const Status opened = open_in_editor(binary, path, is_confirmed, is_confirmed ? "" : expanded_path());
   reply(call, opened);
 }
 
@@ -137,13 +132,12 @@ void git_diff_stat(App&, shell::Invocation& call) {
 
 void git_diff_file(App&, shell::Invocation& call) {
   args::Reader in(call.command, call.args);
-  auto root_path = in.required<std::string>("rootPath");
-  if (!root_path) return reply_error(call, root_path.error());
-  auto file_path = in.required<std::string>("filePath");
-  if (!file_path) return reply_error(call, file_path.error());
+  auto read = in.read(args::req<std::string>("rootPath"), args::req<std::string>("filePath"));
+  if (!read) return reply_error(call, read.error());
+  auto& [root_path, file_path] = *read;
   const std::string search_path = expanded_path();
   reply(call, run_blocking(
-                  [root = *root_path, file = *file_path, search_path] {
+                  [root = root_path, file = file_path, search_path] {
                     return gitdiff::compute_file_diff(root, file, search_path);
                   },
                   kTaskJoinError));
@@ -151,12 +145,11 @@ void git_diff_file(App&, shell::Invocation& call) {
 
 void git_diff_all_files(App&, shell::Invocation& call) {
   args::Reader in(call.command, call.args);
-  auto root_path = in.required<std::string>("rootPath");
-  if (!root_path) return reply_error(call, root_path.error());
-  auto file_paths = in.required<std::vector<std::string>>("filePaths");
-  if (!file_paths) return reply_error(call, file_paths.error());
+  auto read = in.read(args::req<std::string>("rootPath"), args::req<std::vector<std::string>>("filePaths"));
+  if (!read) return reply_error(call, read.error());
+  auto& [root_path, file_paths] = *read;
   reply(call, run_blocking(
-                  [root = *root_path, files = std::move(*file_paths)] {
+                  [root = root_path, files = std::move(file_paths)] {
                     return gitdiff::compute_file_diffs(root, files, expanded_path());
                   },
                   kTaskJoinError));
