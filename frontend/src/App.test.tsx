@@ -111,4 +111,19 @@ describe("App", () => {
     await act(() => settle());
     expect(shell.argsOf("save_settings").some((a) => a.settings.lastSeenVersion === "1.2.3")).toBe(true);
   });
+
+  it("checks for updates once after loading, whatever the mode does afterwards", async () => {
+    await boot("main", "", { termsAcceptedAt: "2026-01-01T00:00:00.000Z", lastSeenVersion: "1.2.3" });
+    const services = await import("./app/appServices");
+    const checkForUpdate = vi.fn(async () => {});
+    services.registerAppServices({ checkForUpdate });
+    const settings = (await import("./stores/settingsStore")).useSettingsStore;
+    // The clock also runs with real time here: no assertion on the exact moment.
+    await act(() => vi.advanceTimersByTimeAsync(3000));
+    expect(checkForUpdate).toHaveBeenCalledTimes(1);
+    await act(async () => settings.getState().setAutoUpdateMode("off"));
+    await act(async () => settings.getState().setAutoUpdateMode("startup"));
+    await act(() => vi.advanceTimersByTimeAsync(10_000));
+    expect(checkForUpdate).toHaveBeenCalledTimes(1);
+  });
 });

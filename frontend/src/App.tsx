@@ -145,10 +145,15 @@ export default function App() {
     for (const tab of stale) void useWorkspaceStore.getState().closeWorkspace(tab.id);
   }, [projects, loading]);
 
-  // The update check, a while after start-up.
+  // The update check, a while after start-up, once: a later change of the
+  // mode starts no second check.
+  const updateChecked = useRef(false);
   useEffect(() => {
-    if (loading || dedicated || autoUpdateMode === "off") return;
-    const timer = setTimeout(() => void appServices().checkForUpdate().catch(() => {}), UPDATE_CHECK_DELAY_MS);
+    if (loading || dedicated || updateChecked.current || autoUpdateMode === "off") return;
+    const timer = setTimeout(() => {
+      updateChecked.current = true;
+      void appServices().checkForUpdate().catch(() => {});
+    }, UPDATE_CHECK_DELAY_MS);
     return () => clearTimeout(timer);
   }, [loading, dedicated, autoUpdateMode]);
 

@@ -1,5 +1,6 @@
 import { useState, type RefObject } from "react";
 import { createPortal } from "react-dom";
+import { logFailure } from "../../lib/commands";
 import { formatKeybinding } from "../../stores/keybindings";
 import { useSettingsStore } from "../../stores/settingsStore";
 import { clearTerminal, openTerminalSearch } from "../terminal/terminalCache";
@@ -8,7 +9,7 @@ import { copyAllOutput } from "./paneActions";
 export interface PaneMenuActions {
   split(direction: "horizontal" | "vertical"): void;
   toggleMaximize(): void;
-  close(): Promise<void> | void;
+  close(): Promise<boolean>;
   rename(): void;
   openInEditor(): Promise<void> | void;
   runCommand(): Promise<void> | void;
@@ -28,20 +29,28 @@ interface Props {
 
 type SubMenu = "minimal" | "presentation" | null;
 
+// What the close entry's action gives when the pane is gone.
+const PANE_CLOSED = Symbol("pane closed");
+
 export function PaneContextMenu({ position, menuRef, onClose, sessionId, hasCommand, paneCount, isMaximized, actions }: Props) {
   const settings = useSettingsStore();
   const [submenu, setSubmenu] = useState<SubMenu>(null);
-  const editors = settings.editorsDetected && settings.availableEditors.length > 0;
+  const editors = settings.editorsDetected;
 
-  // Closes the menu, acts, then gives the pane the focus back, also after a failure.
+  // Closes the menu, acts, then gives the pane the focus back, also after a
+  // failure; not to a pane the action closed (its neighbour has the focus).
   const act = (action: () => unknown) => async () => {
     onClose();
+    let closed = false;
     try {
-      await action();
+      closed = (await action()) === PANE_CLOSED;
+    } catch (error) {
+      logFailure("Pane menu action failed:", error);
     } finally {
-      actions.focus();
+      if (!closed) actions.focus();
     }
   };
+  const closePane = async () => ((await actions.close()) ? PANE_CLOSED : undefined);
 
   const item = (label: string, onClick: () => void, shortcut?: string) => (
     <button className="context-menu-item" onClick={onClick}>
@@ -125,7 +134,7 @@ export function PaneContextMenu({ position, menuRef, onClose, sessionId, hasComm
         // After the terminal took the focus, so the field keeps it.
         requestAnimationFrame(() => requestAnimationFrame(() => actions.rename()));
       })}
-      {paneCount > 1 && item("Close Pane", act(() => actions.close()))}
+      {paneCount > 1 && item("Close Pane", act(closePane))}
     </div>,
     document.body,
   );

@@ -108,7 +108,7 @@ export function PaneGrid({ projectId, rootPath, layout, isActive, onLayoutChange
   const focusPane = useCallback(
     (paneId: string) => {
       setLocalFocus(paneId);
-      if (useWorkspaceStore.getState().focusedPaneId !== paneId) useWorkspaceStore.getState().setFocusedPaneId(paneId);
+      useWorkspaceStore.getState().setFocusedPaneId(paneId);
       focusInputSoon(paneId);
     },
     [focusInputSoon],
@@ -128,11 +128,11 @@ export function PaneGrid({ projectId, rootPath, layout, isActive, onLayoutChange
         saveRoot(splitPane(latest.current.layout.root, paneId, direction, "after"));
       },
       async close(paneId) {
-        if (!(await confirmClosePane(sessionIdOf(latest.current.projectId, paneId)))) return;
+        if (!(await confirmClosePane(sessionIdOf(latest.current.projectId, paneId)))) return false;
         const { layout: current, panes: before, maximizedPaneId: maximized, focusedPaneId: focused } = latest.current;
-        if (before.length <= 1) return;
+        if (before.length <= 1) return false;
         const root = removePane(current.root, paneId);
-        if (!root) return;
+        if (!root) return false;
         const remaining = getAllPanes(root);
         saveRoot(root);
         if (maximized === paneId) setMaximizedPaneId(remaining[0]?.id ?? null);
@@ -141,6 +141,7 @@ export function PaneGrid({ projectId, rootPath, layout, isActive, onLayoutChange
           const next = index > 0 ? before[index - 1].id : remaining[0]?.id;
           if (next) focusPane(next);
         }
+        return true;
       },
       toggleMaximize(paneId) {
         if (latest.current.maximizedPaneId === paneId) {

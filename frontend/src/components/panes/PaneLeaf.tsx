@@ -1,5 +1,5 @@
 import { memo, useEffect, useRef, useState } from "react";
-import { ChevronDown, Code, Columns2, Ellipsis, Maximize2, Minimize2, Rows2, X } from "lucide-react";
+import { ChevronDown, Code, Columns2, Ellipsis, Maximize2, Minimize2, Rows2 } from "lucide-react";
 import type { PaneNode } from "../../lib/layoutTree";
 import { useClickOutside } from "../../hooks/useClickOutside";
 import { useContextMenu } from "../../hooks/useContextMenu";
@@ -16,7 +16,8 @@ export const COMPACT_HEADER_WIDTH = 300;
 export interface PaneGridActions {
   focus(paneId: string): void;
   split(paneId: string, direction: "horizontal" | "vertical"): void;
-  close(paneId: string): Promise<void>;
+  /** Resolves true when the pane was closed (false: declined or not closable). */
+  close(paneId: string): Promise<boolean>;
   toggleMaximize(paneId: string): void;
 }
 
@@ -239,7 +240,7 @@ function PaneHeader(props: HeaderProps) {
             </button>
             {paneCount > 1 && (
               <button className="pane-header-btn pane-close-btn" title="Close pane" onClick={stop(() => void actions.close(pane.id))}>
-                <X size={13} />
+                ×
               </button>
             )}
           </>

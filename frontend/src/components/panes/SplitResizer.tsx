@@ -32,18 +32,23 @@ export function SplitResizer({ split, first, second, onRatioChange, onResizeEnd 
     const move = (e: MouseEvent) => {
       latest = horizontal ? e.clientY : e.clientX;
       if (frame) return;
-      frame = requestAnimationFrame(() => {
-        frame = 0;
-        const rect = container.getBoundingClientRect();
-        const extent = horizontal ? rect.height : rect.width;
-        if (extent <= 0) return;
-        onRatioChange(split.id, startRatio + (latest - start) / extent);
-      });
+      frame = requestAnimationFrame(apply);
+    };
+    const apply = () => {
+      frame = 0;
+      const rect = container.getBoundingClientRect();
+      const extent = horizontal ? rect.height : rect.width;
+      if (extent <= 0) return;
+      onRatioChange(split.id, startRatio + (latest - start) / extent);
     };
     const up = () => {
       window.removeEventListener("mousemove", move);
       window.removeEventListener("mouseup", up);
-      if (frame) cancelAnimationFrame(frame);
+      // The last movement still counts.
+      if (frame) {
+        cancelAnimationFrame(frame);
+        apply();
+      }
       body.style.cursor = "";
       // Removed a frame later, so the click that ends the drag keeps the focus.
       requestAnimationFrame(() => {

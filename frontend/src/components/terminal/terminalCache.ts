@@ -184,14 +184,15 @@ export function scheduleTerminalDisposal(sessionId: string): void {
       if (pending.cancelled) return;
       pendingDisposals.delete(sessionId);
       const entry = terminalCache.get(sessionId);
-      if (!entry) return;
       terminalCache.delete(sessionId);
-      runDisposables(entry);
-      // Refused by the native side when another window owns the session now.
+      if (entry) runDisposables(entry);
+      // Also without a cached terminal (a session whose terminal moved away
+      // under another id); refused by the native side when another window
+      // owns the session now.
       void killSession(sessionId, label);
       notifyDisposed(sessionId);
       try {
-        entry.terminal.dispose();
+        entry?.terminal.dispose();
       } catch {
         // Disposing a terminal that never opened can throw.
       }
