@@ -27,7 +27,7 @@ inline constexpr std::size_t READ_CHUNK_BYTES = 8'192;
 inline constexpr std::chrono::milliseconds WATCH_INTERVAL{300};
 // Output bytes a window's page may have waiting before the reader stops
 // reading (and the program writing to the terminal blocks).
-inline constexpr std::size_t OUTPUT_BACKLOG_BYTES = 1u << 20;
+inline constexpr std::size_t OUTPUT_BACKLOG_BYTES = 2u << 20;
 
 class SessionState {
  public:
