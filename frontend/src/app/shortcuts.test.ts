@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { copyDefaultKeybindings, copyDefaultModifierGroups, plusKey } from "../stores/keybindings";
+import { keyEvent } from "../test/keys";
 import { resolveShortcut, type ShortcutContext } from "./shortcuts";
 
 const ctx = (over: Partial<ShortcutContext> = {}): ShortcutContext => ({
@@ -12,14 +13,7 @@ const ctx = (over: Partial<ShortcutContext> = {}): ShortcutContext => ({
   ...over,
 });
 
-const key = (k: string, mods: Partial<Record<"metaKey" | "ctrlKey" | "shiftKey" | "altKey", boolean>> = {}) => ({
-  key: k,
-  metaKey: false,
-  ctrlKey: false,
-  shiftKey: false,
-  altKey: false,
-  ...mods,
-});
+const key = (k: string, mods: Partial<KeyboardEvent> = {}) => keyEvent(k, mods);
 
 describe("resolveShortcut", () => {
   it.each([

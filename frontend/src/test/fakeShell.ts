@@ -1,4 +1,4 @@
-import { vi } from "vitest";
+import { afterEach, beforeEach, vi } from "vitest";
 import type { ShellBridge, ShellHandler } from "../lib/shell/bridge";
 
 // A stand-in for the native shell's page bridge: records every call in order,
@@ -96,4 +96,21 @@ export async function settle(): Promise<void> {
     if (vi.isFakeTimers()) await vi.advanceTimersByTimeAsync(0);
     else await new Promise((resolve) => setTimeout(resolve, 0));
   }
+}
+
+/**
+ * A fake shell installed around every test of the calling suite, with
+ * console.error silenced and recorded: read `shell` and `errors` inside tests.
+ */
+export function useFakeShell(label = "main") {
+  const fixture = {} as { shell: FakeShell; errors: ReturnType<typeof vi.spyOn> };
+  beforeEach(() => {
+    fixture.shell = installFakeShell(label);
+    fixture.errors = vi.spyOn(console, "error").mockImplementation(() => {});
+  });
+  afterEach(() => {
+    fixture.shell.uninstall();
+    fixture.errors.mockRestore();
+  });
+  return fixture;
 }

@@ -1,5 +1,5 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { installFakeShell, type FakeShell } from "../../test/fakeShell";
+import { describe, expect, it } from "vitest";
+import { useFakeShell } from "../../test/fakeShell";
 import { confirmClosePane, copyAllOutput, currentFolder, paneWorkingFolder, relativeWorkingDir, runPaneCommand } from "./paneActions";
 
 describe("working folders", () => {
@@ -26,75 +26,66 @@ describe("working folders", () => {
 });
 
 describe("session actions", () => {
-  let shell: FakeShell;
-  let errors: ReturnType<typeof vi.spyOn>;
-  beforeEach(() => {
-    shell = installFakeShell("main");
-    errors = vi.spyOn(console, "error").mockImplementation(() => {});
-  });
-  afterEach(() => {
-    shell.uninstall();
-    errors.mockRestore();
-  });
+  const fake = useFakeShell();
 
   it("copies the output without its control sequences; nothing for an empty scrollback", async () => {
-    shell.handle("pty_get_scrollback", () => "\x1b[32m$\x1b[0m echo hi\r\nhi\r\n");
+    fake.shell.handle("pty_get_scrollback", () => "\x1b[32m$\x1b[0m echo hi\r\nhi\r\n");
     await copyAllOutput("t-p");
-    expect(shell.argsOf("clipboard_write")).toEqual([{ text: "$ echo hi\r\nhi\r\n" }]);
-    shell.handle("pty_get_scrollback", () => "");
+    expect(fake.shell.argsOf("clipboard_write")).toEqual([{ text: "$ echo hi\r\nhi\r\n" }]);
+    fake.shell.handle("pty_get_scrollback", () => "");
     await copyAllOutput("t-p");
-    expect(shell.argsOf("clipboard_write")).toHaveLength(1);
+    expect(fake.shell.argsOf("clipboard_write")).toHaveLength(1);
   });
 
   it("the current folder is the shell's, else the pane's", async () => {
-    shell.handle("pty_get_cwd", () => "/src/app/sub");
+    fake.shell.handle("pty_get_cwd", () => "/src/app/sub");
     expect(await currentFolder("s", "/src/app")).toBe("/src/app/sub");
-    shell.handle("pty_get_cwd", () => null);
+    fake.shell.handle("pty_get_cwd", () => null);
     expect(await currentFolder("s", "/src/app")).toBe("/src/app");
-    shell.handle("pty_get_cwd", () => {
+    fake.shell.handle("pty_get_cwd", () => {
       throw "Session s not found";
     });
     expect(await currentFolder("s", "/src/app")).toBe("/src/app");
   });
 
   it("runs a command at once when nothing runs, with the given line end", async () => {
-    shell.handle("pty_has_running_process", () => false);
+    fake.shell.handle("pty_has_running_process", () => false);
     expect(await runPaneCommand("s", "npm test", "\r")).toBe(true);
-    expect(shell.argsOf("pty_write")).toEqual([{ sessionId: "s", data: "npm test\r" }]);
-    expect(shell.argsOf("plugin:dialog|ask")).toEqual([]);
+    expect(fake.shell.argsOf("pty_write")).toEqual([{ sessionId: "s", data: "npm test\r" }]);
+    expect(fake.shell.argsOf("plugin:dialog|ask")).toEqual([]);
   });
 
   it("interrupts a running process only after the user agreed", async () => {
-    shell.handle("pty_has_running_process", () => true);
-    shell.handle("plugin:dialog|ask", () => false);
+    fake.shell.handle("pty_has_running_process", () => true);
+    fake.shell.handle("plugin:dialog|ask", () => false);
     expect(await runPaneCommand("s", "make", "\n")).toBe(false);
-    expect(shell.argsOf("pty_write")).toEqual([]);
+    expect(fake.shell.argsOf("pty_write")).toEqual([]);
 
-    shell.handle("plugin:dialog|ask", () => true);
+    fake.shell.handle("plugin:dialog|ask", () => true);
     expect(await runPaneCommand("s", "make", "\n")).toBe(true);
-    expect(shell.argsOf("plugin:dialog|ask")[1]).toEqual({
+    expect(fake.shell.argsOf("plugin:dialog|ask")[1]).toEqual({
       message: "This will interrupt the running process. Continue?",
       title: "Run Command",
       kind: "warning",
     });
-    expect(shell.argsOf("pty_write").map((a) => a.data)).toEqual(["\x03", "make\n"]);
+    expect(fake.shell.argsOf("pty_write").map((a) => a.data)).toEqual(["\x03", "make\n"]);
   });
 
   it("closing asks only while a process runs; a failed check closes", async () => {
-    shell.handle("pty_has_running_process", () => false);
+    fake.shell.handle("pty_has_running_process", () => false);
     expect(await confirmClosePane("s")).toBe(true);
-    shell.handle("pty_has_running_process", () => true);
-    shell.handle("plugin:dialog|ask", () => false);
+    fake.shell.handle("pty_has_running_process", () => true);
+    fake.shell.handle("plugin:dialog|ask", () => false);
     expect(await confirmClosePane("s")).toBe(false);
-    expect(shell.argsOf("plugin:dialog|ask")[0]).toEqual({
+    expect(fake.shell.argsOf("plugin:dialog|ask")[0]).toEqual({
       message: "A process is still running in this pane. Close anyway?",
       title: "Close Pane",
       kind: "warning",
     });
-    shell.handle("pty_has_running_process", () => {
+    fake.shell.handle("pty_has_running_process", () => {
       throw "Session s not found";
     });
     expect(await confirmClosePane("s")).toBe(true);
-    expect(errors).toHaveBeenCalledWith("Failed to check process state:", "Session s not found");
+    expect(fake.errors).toHaveBeenCalledWith("Failed to check process state:", "Session s not found");
   });
 });

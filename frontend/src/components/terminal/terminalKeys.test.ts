@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { copyDefaultKeybindings, copyDefaultModifierGroups } from "../../stores/keybindings";
+import { keyEvent } from "../../test/keys";
 import { SHIFT_ENTER_ESCAPE, SHIFT_ENTER_NEWLINE, decideTerminalKey, type KeySettings } from "./terminalKeys";
 
 const settings = (shiftEnterMode: KeySettings["shiftEnterMode"] = "newline"): KeySettings => ({
@@ -8,15 +9,7 @@ const settings = (shiftEnterMode: KeySettings["shiftEnterMode"] = "newline"): Ke
   modifierGroups: copyDefaultModifierGroups(),
 });
 
-const key = (k: string, mods: Partial<KeyboardEvent> = {}, type = "keydown") => ({
-  type,
-  key: k,
-  metaKey: false,
-  ctrlKey: false,
-  shiftKey: false,
-  altKey: false,
-  ...mods,
-});
+const key = keyEvent;
 
 describe("decideTerminalKey", () => {
   it.each([
