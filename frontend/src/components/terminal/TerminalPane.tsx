@@ -123,6 +123,8 @@ export function TerminalPane({ sessionId, workingDir, command, isFocused, onFocu
       },
     }).finally(() => {
       initialising = false;
+      // A size change while the session was starting went nowhere: send it now.
+      if (!cancelled) resizeNow();
     });
 
     // Size changes: one fit per frame, at most one resize per interval.
