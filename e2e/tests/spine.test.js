@@ -165,7 +165,7 @@ describe('notices between windows', () => {
 
   test(
     'every window re-reads the global tab order on the notice, the sender included',
-    { timeout: 60_000, todo: 'no component of the windows listens for "tab-order-changed" yet' },
+    { timeout: 60_000 },
     async () => {
       await switchToWindow(driver, 'main');
       const mark = logMark();

@@ -7,6 +7,7 @@ import { jumpToGlobalTab, navigateGlobalTab, popOutActiveTab, stepTabInWindow } 
 import { useWindowSessionSaver } from "./app/useWindowSessionSaver";
 import { windowTitle } from "./app/windowTitle";
 import { ErrorBoundary } from "./components/panes/ErrorBoundary";
+import { TabBar } from "./components/tabs/TabBar";
 import { TermsGate } from "./components/workspace/TermsGate";
 import { WelcomeView } from "./components/workspace/WelcomeView";
 import { WorkspaceView } from "./components/workspace/WorkspaceView";
@@ -66,6 +67,9 @@ export default function App() {
   const autoUpdateMode = useSettingsStore((s) => s.autoUpdateMode);
   const labsWorktrees = useSettingsStore((s) => s.labsWorktrees);
   const presentationMode = useSettingsStore((s) => s.presentationMode);
+  const tabBarHidden = useSettingsStore(
+    (s) => (s.minimalMode && s.minimalHideTabBar) || (s.presentationMode && s.presentationHideTabBar),
+  );
 
   const activeTab = workspaces.find((t) => t.id === activeWorkspaceId);
   const activeProject = projects.find((p) => p.id === activeTab?.projectId);
@@ -294,6 +298,14 @@ export default function App() {
     setOverlay((current) => (current === "settings" ? null : "settings"));
   }, []);
   const newTemporaryTab = useCallback(() => void useWorkspaceStore.getState().openTemporaryProject(), []);
+  const onTabClick = useCallback(() => {
+    setOverlay(null);
+    setEditingProjectId(null);
+  }, []);
+  const changeProjectColor = useCallback(
+    (projectId: string, color: string | undefined) => void useProjectStore.getState().updateProject(projectId, { color }),
+    [],
+  );
 
   useEffect(() => {
     const onOpenSettings = () => toggleSettings();
@@ -438,6 +450,16 @@ export default function App() {
                 Exit Presentation
               </button>
             </div>
+          )}
+          {!tabBarHidden && (
+            <TabBar
+              projects={projects}
+              groups={groups}
+              overlayActive={overlayActive}
+              onTabClick={onTabClick}
+              onNewTab={newTemporaryTab}
+              onProjectColorChange={changeProjectColor}
+            />
           )}
           <main className="main-content">
             <ErrorBoundary>{overlayContent}</ErrorBoundary>

@@ -81,11 +81,11 @@ export async function jumpToGlobalTab(n: number): Promise<void> {
   }
 }
 
-/** Moves the active tab, its sessions included, into a new project window. */
-export async function popOutActiveTab(): Promise<void> {
+/** Moves a tab, its sessions included, into a new project window. */
+export async function popOutTab(tabId: string): Promise<void> {
   if (!isInShell()) return;
-  const { workspaces, activeWorkspaceId, closeWorkspace } = useWorkspaceStore.getState();
-  const tab = workspaces.find((t) => t.id === activeWorkspaceId);
+  const { workspaces, closeWorkspace } = useWorkspaceStore.getState();
+  const tab = workspaces.find((t) => t.id === tabId);
   if (!tab) return;
   const project = useProjectStore.getState().projects.find((p) => p.id === tab.projectId);
   if (!project) return;
@@ -105,4 +105,9 @@ export async function popOutActiveTab(): Promise<void> {
   }
   // The new window shows the temporary project: it stays in the store.
   await closeWorkspace(tab.id, { keepTemporaryProject: true });
+}
+
+export async function popOutActiveTab(): Promise<void> {
+  const { activeWorkspaceId } = useWorkspaceStore.getState();
+  if (activeWorkspaceId) await popOutTab(activeWorkspaceId);
 }

@@ -9,6 +9,7 @@ export interface WorktreeRef {
   id: string;
   projectId: string;
   path: string;
+  branchName?: string;
   layout?: PaneLayout | null;
 }
 
