@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell, type FakeShell } from "../test/fakeShell";
-import type { Workspace } from "../stores/workspaceStore";
 import { stepGlobalTab, stepLocalTab } from "./tabNavigation";
+import { tabRecord } from "../test/records";
 
 describe("stepping between tabs", () => {
   it.each([
@@ -38,13 +38,7 @@ describe("global navigation and pop-out", () => {
   let ws: typeof import("../stores/workspaceStore");
   let projects: typeof import("../stores/projectStore");
 
-  const tab = (id: string, projectId: string, extra: Partial<Workspace> = {}): Workspace => ({
-    id,
-    projectId,
-    sessions: [],
-    isActive: true,
-    ...extra,
-  });
+  const tab = tabRecord;
 
   beforeEach(async () => {
     vi.resetModules();

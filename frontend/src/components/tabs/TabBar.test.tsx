@@ -3,11 +3,12 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { settle, useFakeShell } from "../../test/fakeShell";
 import { useProjectStore } from "../../stores/projectStore";
 import { useSettingsStore } from "../../stores/settingsStore";
-import { useWorkspaceStore, type Workspace } from "../../stores/workspaceStore";
+import { useWorkspaceStore } from "../../stores/workspaceStore";
 import { setWorktreeAccess } from "../../stores/worktreeAccess";
 import { setWorktreeLookup, type WorktreeRef } from "../../stores/worktreeLookup";
 import type { ProjectConfig } from "../../types/projects";
 import { TabBar } from "./TabBar";
+import { tabRecord } from "../../test/records";
 
 const OWN = "project-bbbb-2";
 
@@ -20,13 +21,7 @@ const project = (id: string, extra: Partial<ProjectConfig> = {}): ProjectConfig 
   updatedAt: "2026-01-01T00:00:00.000Z",
   ...extra,
 });
-const tab = (id: string, projectId: string, extra: Partial<Workspace> = {}): Workspace => ({
-  id,
-  projectId,
-  sessions: [],
-  isActive: true,
-  ...extra,
-});
+const tab = tabRecord;
 
 const fx = useFakeShell(OWN);
 let records: WorktreeRef[] = [];
