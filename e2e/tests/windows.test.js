@@ -237,13 +237,27 @@ describe('quit and restore', () => {
 
   before(async () => {
     // A window manager frames the windows, so outer and inner sizes differ.
-    wm = spawn('openbox', [], { stdio: 'ignore' });
-    await waitUntil('openbox', () => {
-      try {
-        return execFileSync('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { encoding: 'utf8' }).includes('window id');
-      } catch {
-        return false;
-      }
+    // Started again should it end before it manages the screen; what it
+    // printed goes into the failure.
+    let said = '';
+    const start = () => {
+      wm = spawn('openbox', [], { stdio: ['ignore', 'ignore', 'pipe'] });
+      wm.stderr.setEncoding('utf8').on('data', (text) => (said += text));
+    };
+    start();
+    await waitUntil(
+      'openbox',
+      () => {
+        if (wm.exitCode !== null) start();
+        try {
+          return execFileSync('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { encoding: 'utf8' }).includes('window id');
+        } catch {
+          return false;
+        }
+      },
+      { within: 30000 },
+    ).catch((error) => {
+      throw new Error(`${error.message}; openbox said: ${said}`);
     });
   });
   after(async () => {
