@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "lib/text/utf8.hpp"
+#include "lib/text/utf8_validator.hpp"
 
 namespace quillpane::commands {
 
@@ -10,7 +10,7 @@ std::string expanded_path() {
   std::string path = "/usr/local/bin:/opt/homebrew/bin:/opt/homebrew/sbin:";
   if (const char* inherited = std::getenv("PATH")) {
     std::string value(inherited);
-    if (text::to_valid_utf8(value) == value) path += value;
+    if (text::is_valid_utf8(value)) path += value;
   }
   return path;
 }

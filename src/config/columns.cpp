@@ -1,31 +1,16 @@
 #include "config/columns.hpp"
 
-#include <glib.h>
-
-#include <string_view>
-
 #include <fmt/format.h>
 
+#include "lib/text/utf8_validator.hpp"
+
 namespace quillpane::config::columns {
-namespace {
-
-// U+0000 is well-formed UTF-8 and pages may send it ("\u0000"); glib's
-// validator refuses it, so each run between NULs is checked on its own.
-bool is_utf8(std::string_view text) {
-  for (;;) {
-    const auto nul = text.find('\0');
-    if (!g_utf8_validate_len(text.data(), nul == std::string_view::npos ? text.size() : nul, nullptr)) return false;
-    if (nul == std::string_view::npos) return true;
-    text.remove_prefix(nul + 1);
-  }
-}
-
-}  // namespace
 
 Result<std::string> text(const db::Statement& row, int column) {
   auto value = row.read_text(column);
   if (!value) return value;
-  if (!is_utf8(*value)) {
+  // U+0000 is well-formed text and pages may send it ("\u0000").
+  if (!quillpane::text::is_valid_utf8(*value)) {
     return err(fmt::format("Invalid UTF-8 text at index: {}, name: {}", column, row.column_name(column)));
   }
   return value;

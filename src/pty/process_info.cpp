@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "lib/text/utf8.hpp"
+#include "lib/text/utf8_validator.hpp"
 #include "lib/unique_fd.hpp"
 
 namespace quillpane::pty {
@@ -56,7 +57,6 @@ std::string base_name(std::string_view path) {
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-bool is_valid_utf8(const std::string& s) { return text::to_valid_utf8(s) == s; }
 
 }  // namespace
 
@@ -154,7 +154,7 @@ std::optional<std::string> process_cwd(pid_t pid) {
   ssize_t n = ::readlink(proc_path(pid, "cwd").c_str(), target, sizeof target);
   if (n <= 0) return std::nullopt;
   std::string path(target, static_cast<std::size_t>(n));
-  if (!is_valid_utf8(path)) return std::nullopt;
+  if (!text::is_valid_utf8(path)) return std::nullopt;
   return path;
 }
 

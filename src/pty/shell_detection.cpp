@@ -11,7 +11,8 @@
 #include <utility>
 
 #include "commands/expanded_path.hpp"
-#include "lib/text/utf8.hpp"
+#include "lib/text/trim.hpp"
+#include "lib/text/utf8_validator.hpp"
 #include "pty/which.hpp"
 
 namespace quillpane::pty {
@@ -24,14 +25,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kKnownShe
     {"nu", "Nushell"},
     {"pwsh", "PowerShell"},
 }};
-
-std::string_view trim(std::string_view s) {
-  constexpr std::string_view kSpace = " \t\n\r\v\f";
-  auto first = s.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) return {};
-  auto last = s.find_last_not_of(kSpace);
-  return s.substr(first, last - first + 1);
-}
 
 // The last component of a path, as a file name; none for "/" or a path ending in "..".
 std::optional<std::string> file_name(std::string_view path) {
@@ -57,7 +50,7 @@ std::optional<std::string> read_text_file(const std::filesystem::path& path) {
   if (!in) return std::nullopt;
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return std::nullopt;
-  if (text::to_valid_utf8(text) != text) return std::nullopt;
+  if (!text::is_valid_utf8(text)) return std::nullopt;
   return text;
 }
 
@@ -81,7 +74,7 @@ std::vector<ShellInfo> detect_shells_with(const ShellLookup& lookup, const std::
   for (const auto& [id, display] : kKnownShells) {
     auto out = lookup(std::string(id));
     if (!out) continue;
-    std::string path(trim(*out));
+    std::string path(text::trim(*out));
     if (path.empty() || !listed.insert(path).second) continue;
     shells.push_back({std::string(id), std::string(display), std::move(path)});
   }
@@ -93,7 +86,7 @@ std::vector<ShellInfo> detect_shells_with(const ShellLookup& lookup, const std::
     auto nl = rest.find('\n');
     std::string_view line = rest.substr(0, nl);
     rest = nl == std::string_view::npos ? std::string_view() : rest.substr(nl + 1);
-    line = trim(line);
+    line = text::trim(line);
     if (line.empty() || line.front() == '#') continue;
     std::string path(line);
     if (listed.count(path)) continue;

@@ -7,7 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "lib/text/utf8.hpp"
+#include "lib/text/trim.hpp"
+#include "lib/text/utf8_validator.hpp"
 #include "pty/which.hpp"
 
 extern char** environ;
@@ -15,19 +16,9 @@ extern char** environ;
 namespace quillpane::pty {
 namespace {
 
-bool is_valid_utf8(std::string_view s) { return text::to_valid_utf8(s) == s; }
-
 bool exists(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0;
-}
-
-std::string_view trim(std::string_view s) {
-  constexpr std::string_view kSpace = " \t\n\r\v\f";
-  auto first = s.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) return {};
-  auto last = s.find_last_not_of(kSpace);
-  return s.substr(first, last - first + 1);
 }
 
 std::optional<std::string> account_home() {
@@ -50,7 +41,7 @@ std::string choose_shell(const std::optional<std::string>& requested, const std:
 
 std::optional<std::string> env_shell() {
   const char* value = std::getenv("SHELL");
-  if (!value || !is_valid_utf8(value)) return std::nullopt;
+  if (!value || !text::is_valid_utf8(value)) return std::nullopt;
   return std::string(value);
 }
 
@@ -64,7 +55,7 @@ Result<std::string> resolve_shell(const std::string& chosen) {
   // The first line; trimming also drops a "\r" in front of its "\n".
   std::string_view line(*out);
   line = line.substr(0, line.find('\n'));
-  std::string path(trim(line));
+  std::string path(text::trim(line));
   if (path.empty() || !exists(path)) return err("Could not find shell: " + chosen);
   return path;
 }
@@ -91,7 +82,7 @@ std::string start_directory(const std::string& cwd) {
   struct stat st;
   if (!cwd.empty() && ::stat(cwd.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return cwd;
   const char* home = std::getenv("HOME");
-  if (home && is_valid_utf8(home)) return home;
+  if (home && text::is_valid_utf8(home)) return home;
   if (auto home_dir = account_home()) return *home_dir;
   return "/";
 }

@@ -8,7 +8,7 @@
 #include "lib/text/lines.hpp"
 #include "lib/text/path_text.hpp"
 #include "lib/text/trim.hpp"
-#include "lib/text/utf8.hpp"
+#include "lib/text/utf8_validator.hpp"
 #include "worktree/git_run.hpp"
 
 namespace quillpane::worktree {
@@ -47,7 +47,7 @@ std::optional<std::string> read_text_file(const std::string& path) {
   ssize_t n = 0;
   while ((n = ::read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<std::size_t>(n));
   ::close(fd);
-  if (n < 0 || text::to_valid_utf8(bytes) != bytes) return std::nullopt;
+  if (n < 0 || !text::is_valid_utf8(bytes)) return std::nullopt;
   return bytes;
 }
 
