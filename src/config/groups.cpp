@@ -1,3 +1,4 @@
+#include "db/collect_rows.hpp"
 #include "config/groups.hpp"
 
 #include <optional>
@@ -114,18 +115,11 @@ Result<std::vector<ProjectGroup>> list() {
     auto statement = connection.prepare(
         "SELECT id, name, color, sort_order, extra, created_at, updated_at FROM groups ORDER BY sort_order, rowid");
     if (!statement) return err("Failed to prepare groups query: " + statement.error());
-    std::vector<ProjectGroup> groups;
-    for (;;) {
-      auto row = statement->step();
-      if (!row) return err("Failed to collect groups: " + row.error());
-      if (!*row) break;
-      auto group = read_group(*statement);
-      if (!group) return err("Failed to collect groups: " + group.error());
-      groups.push_back(std::move(group).value());
-    }
+    auto groups = db::collect_rows<ProjectGroup>(*statement, read_group, "Failed to collect groups: ");
+    if (!groups) return groups;
     auto notes = storage::load_notes_by_owner(connection, storage::kGroupOwner, "groups");
     if (!notes) return err(notes.error());
-    for (auto& group : groups) {
+    for (auto& group : *groups) {
       auto own = notes->find(group.id);
       group.notes = own == notes->end() ? std::vector<notes::NoteItem>{} : std::move(own->second);
     }
@@ -139,7 +133,9 @@ Status save(const ProjectGroup& group) {
   });
 }
 
-Status remove(const std::string& id) { return remove_owner(kGroupRows, id, "Failed to delete group notes: ", "Failed to delete group: "); }
+Status remove(const std::string& id) {
+  return remove_owner(kGroupRows, id, "Failed to delete group notes: ", "Failed to delete group: ");
+}
 
 Status save_order(const std::vector<ProjectGroup>& groups) {
   return save_in_order(groups, kReorderTexts.row,

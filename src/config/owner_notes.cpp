@@ -1,3 +1,4 @@
+#include "db/collect_rows.hpp"
 #include "config/owner_notes.hpp"
 
 #include <algorithm>
@@ -53,15 +54,8 @@ Result<std::vector<NoteItem>> load_notes_for_owner(db::Connection& connection, s
   if (owner_id) {
     if (auto bound = statement->bind_text(2, *owner_id); !bound) return err("Failed to query notes: " + bound.error());
   }
-  std::vector<NoteItem> notes;
-  for (;;) {
-    auto row = statement->step();
-    if (!row) return err("Failed to collect notes: " + row.error());
-    if (!*row) return notes;
-    auto note = read_note(*statement, 0);
-    if (!note) return err("Failed to collect notes: " + note.error());
-    notes.push_back(std::move(note).value());
-  }
+  return db::collect_rows<NoteItem>(
+      *statement, [](const db::Statement& row) { return read_note(row, 0); }, "Failed to collect notes: ");
 }
 
 Result<NotesByOwner> load_notes_by_owner(db::Connection& connection, std::string_view owner_type,

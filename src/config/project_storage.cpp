@@ -1,3 +1,4 @@
+#include "db/collect_rows.hpp"
 #include "config/project_storage.hpp"
 
 #include <optional>
@@ -230,15 +231,7 @@ Result<std::vector<ProjectConfig>> read_projects(db::Connection& connection) {
       "SELECT id, name, root_path, terminal_mode, native_terminal, layout, color, group_id, is_temporary, "
       "starred, sort_order, extra, created_at, updated_at FROM projects ORDER BY sort_order, rowid");
   if (!statement) return err("Failed to prepare query: " + statement.error());
-  std::vector<ProjectConfig> projects;
-  for (;;) {
-    auto row = statement->step();
-    if (!row) return err("Failed to collect projects: " + row.error());
-    if (!*row) return projects;
-    auto project = read_project(*statement);
-    if (!project) return err("Failed to collect projects: " + project.error());
-    projects.push_back(std::move(project).value());
-  }
+  return db::collect_rows<ProjectConfig>(*statement, read_project, "Failed to collect projects: ");
 }
 
 Result<PinnedServer> read_server(const db::Statement& row) {
@@ -311,7 +304,9 @@ Status save(const ProjectConfig& project) {
   });
 }
 
-Status remove(const std::string& id) { return remove_owner(kProjectRows, id, "Failed to delete project notes: ", "Failed to delete project: "); }
+Status remove(const std::string& id) {
+  return remove_owner(kProjectRows, id, "Failed to delete project notes: ", "Failed to delete project: ");
+}
 
 Status save_order(const std::vector<ProjectConfig>& projects) {
   return save_in_order(projects, kReorderTexts.row,

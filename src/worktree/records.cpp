@@ -1,3 +1,4 @@
+#include "db/collect_rows.hpp"
 #include "worktree/records.hpp"
 
 #include "db/database.hpp"
@@ -124,15 +125,7 @@ Result<std::vector<WorktreeConfig>> db_list(const std::string& project_id) {
     if (auto bound = statement->bind_text(1, project_id); !bound) {
       return err("Failed to query worktrees: " + bound.error());
     }
-    std::vector<WorktreeConfig> records;
-    for (;;) {
-      auto row = statement->step();
-      if (!row) return err("Failed to collect worktrees: " + row.error());
-      if (!*row) return records;
-      auto record = read_row(*statement);
-      if (!record) return err("Failed to collect worktrees: " + record.error());
-      records.push_back(std::move(*record));
-    }
+    return db::collect_rows<WorktreeConfig>(*statement, read_row, "Failed to collect worktrees: ");
   });
 }
 
