@@ -220,6 +220,43 @@ export const useProjectStore = create<ProjectState>()((set, get) => {
   const writeProject = (projectId: string, failureText: string) => writeRecord("projects", projectId, failureText);
   const writeGroup = (groupId: string, failureText: string) => writeRecord("groups", groupId, failureText);
 
+  /** The note edits of one kind of owner; `noun` names its notes in the failure texts. */
+  const noteEdits = <O extends NoteOwner>(
+    patch: (ownerId: string, change: (owner: O) => O) => void,
+    write: (ownerId: string, failureText: string) => Promise<void>,
+    noun: string,
+  ) => ({
+    async add(ownerId: string, content = "", categoryValues?: Record<string, string>): Promise<NoteItem> {
+      const note = makeNote(content, categoryValues);
+      patch(ownerId, (o) => noteChanges.add(o, note));
+      await write(ownerId, `Failed to add ${noun}:`);
+      return note;
+    },
+    async update(ownerId: string, noteId: string, content: string, attachments?: NoteAttachment[]): Promise<void> {
+      patch(ownerId, (o) => noteChanges.update(o, noteId, content, attachments));
+      await write(ownerId, `Failed to update ${noun}:`);
+    },
+    async remove(ownerId: string, noteId: string): Promise<void> {
+      patch(ownerId, (o) => noteChanges.remove(o, noteId));
+      await write(ownerId, `Failed to delete ${noun}:`);
+    },
+    async reorder(ownerId: string, movedId: string, targetId: string): Promise<void> {
+      if (movedId === targetId) return;
+      patch(ownerId, (o) => noteChanges.reorder(o, movedId, targetId));
+      await write(ownerId, `Failed to reorder ${noun}s:`);
+    },
+    async toggleStar(ownerId: string, noteId: string): Promise<void> {
+      patch(ownerId, (o) => noteChanges.toggleStar(o, noteId));
+      await write(ownerId, `Failed to toggle ${noun} star:`);
+    },
+    async setCategoryValue(ownerId: string, noteId: string, categoryId: string, valueId: string | null): Promise<void> {
+      patch(ownerId, (o) => noteChanges.setCategoryValue(o, noteId, categoryId, valueId));
+      await write(ownerId, `Failed to save ${noun} category value:`);
+    },
+  });
+  const projectNotes = noteEdits(patchProject, writeProject, "note");
+  const groupNotes = noteEdits(patchGroup, writeGroup, "group note");
+
   const flushProjectSave = async (projectId: string): Promise<void> => {
     const pending = pendingSaves.get(projectId);
     if (!pending) return;
@@ -390,38 +427,12 @@ export const useProjectStore = create<ProjectState>()((set, get) => {
       await writeProject(projectId, "Failed to update pinned server:");
     },
 
-    async addNote(projectId, content = "", categoryValues) {
-      const note = makeNote(content, categoryValues);
-      patchProject(projectId, (p) => noteChanges.add(p, note));
-      await writeProject(projectId, "Failed to add note:");
-      return note;
-    },
-
-    async updateNote(projectId, noteId, content, attachments) {
-      patchProject(projectId, (p) => noteChanges.update(p, noteId, content, attachments));
-      await writeProject(projectId, "Failed to update note:");
-    },
-
-    async deleteNote(projectId, noteId) {
-      patchProject(projectId, (p) => noteChanges.remove(p, noteId));
-      await writeProject(projectId, "Failed to delete note:");
-    },
-
-    async reorderNotes(projectId, movedId, targetId) {
-      if (movedId === targetId) return;
-      patchProject(projectId, (p) => noteChanges.reorder(p, movedId, targetId));
-      await writeProject(projectId, "Failed to reorder notes:");
-    },
-
-    async toggleStarNote(projectId, noteId) {
-      patchProject(projectId, (p) => noteChanges.toggleStar(p, noteId));
-      await writeProject(projectId, "Failed to toggle note star:");
-    },
-
-    async setNoteCategoryValue(projectId, noteId, categoryId, valueId) {
-      patchProject(projectId, (p) => noteChanges.setCategoryValue(p, noteId, categoryId, valueId));
-      await writeProject(projectId, "Failed to save note category value:");
-    },
+    addNote: projectNotes.add,
+    updateNote: projectNotes.update,
+    deleteNote: projectNotes.remove,
+    reorderNotes: projectNotes.reorder,
+    toggleStarNote: projectNotes.toggleStar,
+    setNoteCategoryValue: projectNotes.setCategoryValue,
 
     async createGroup(name) {
       const time = now();
@@ -450,38 +461,12 @@ export const useProjectStore = create<ProjectState>()((set, get) => {
       return reorder("groups", movedId, targetId, "save_groups_order", "Failed to save groups order:", GROUPS_CHANGED);
     },
 
-    async addGroupNote(groupId, content = "", categoryValues) {
-      const note = makeNote(content, categoryValues);
-      patchGroup(groupId, (g) => noteChanges.add(g, note));
-      await writeGroup(groupId, "Failed to add group note:");
-      return note;
-    },
-
-    async updateGroupNote(groupId, noteId, content, attachments) {
-      patchGroup(groupId, (g) => noteChanges.update(g, noteId, content, attachments));
-      await writeGroup(groupId, "Failed to update group note:");
-    },
-
-    async deleteGroupNote(groupId, noteId) {
-      patchGroup(groupId, (g) => noteChanges.remove(g, noteId));
-      await writeGroup(groupId, "Failed to delete group note:");
-    },
-
-    async reorderGroupNotes(groupId, movedId, targetId) {
-      if (movedId === targetId) return;
-      patchGroup(groupId, (g) => noteChanges.reorder(g, movedId, targetId));
-      await writeGroup(groupId, "Failed to reorder group notes:");
-    },
-
-    async toggleStarGroupNote(groupId, noteId) {
-      patchGroup(groupId, (g) => noteChanges.toggleStar(g, noteId));
-      await writeGroup(groupId, "Failed to toggle group note star:");
-    },
-
-    async setGroupNoteCategoryValue(groupId, noteId, categoryId, valueId) {
-      patchGroup(groupId, (g) => noteChanges.setCategoryValue(g, noteId, categoryId, valueId));
-      await writeGroup(groupId, "Failed to save group note category value:");
-    },
+    addGroupNote: groupNotes.add,
+    updateGroupNote: groupNotes.update,
+    deleteGroupNote: groupNotes.remove,
+    reorderGroupNotes: groupNotes.reorder,
+    toggleStarGroupNote: groupNotes.toggleStar,
+    setGroupNoteCategoryValue: groupNotes.setCategoryValue,
   };
 });
 
