@@ -119,10 +119,7 @@ Result<std::vector<ProjectGroup>> list() {
     if (!groups) return groups;
     auto notes = storage::load_notes_by_owner(connection, storage::kGroupOwner, "groups");
     if (!notes) return err(notes.error());
-    for (auto& group : *groups) {
-      auto own = notes->find(group.id);
-      group.notes = own == notes->end() ? std::vector<notes::NoteItem>{} : std::move(own->second);
-    }
+    for (auto& group : *groups) group.notes = take_owned(*notes, group.id);
     return groups;
   });
 }

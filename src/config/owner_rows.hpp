@@ -54,6 +54,13 @@ Status save_in_order(const std::vector<Record>& records, const std::string& comm
   });
 }
 
+// Moves out what a by-owner map holds for `key`, else an empty value.
+template <class Map>
+typename Map::mapped_type take_owned(Map& by_owner, const std::string& key) {
+  auto it = by_owner.find(key);
+  return it == by_owner.end() ? typename Map::mapped_type{} : std::move(it->second);
+}
+
 // Deletes the row's notes, then the row.
 Status remove_owner(const OwnerTable& owner, const std::string& id, const std::string& notes_failure_prefix,
                     const std::string& row_failure_prefix);

@@ -288,11 +288,8 @@ Result<std::vector<ProjectConfig>> list() {
     auto servers = read_servers(connection);
     if (!servers) return err(servers.error());
     for (auto& project : *projects) {
-      auto own_notes = notes->find(project.id);
-      project.notes = own_notes == notes->end() ? std::vector<notes::NoteItem>{} : std::move(own_notes->second);
-      auto own_servers = servers->find(project.id);
-      project.pinned_servers =
-          own_servers == servers->end() ? std::vector<PinnedServer>{} : std::move(own_servers->second);
+      project.notes = take_owned(*notes, project.id);
+      project.pinned_servers = take_owned(*servers, project.id);
     }
     return projects;
   });
