@@ -35,8 +35,9 @@ namespace {
 using namespace quillpane;
 using Clock = std::chrono::steady_clock;
 
-// A shell whose events go nowhere: it only counts the text it was given and
-// wakes whoever waits for more.
+// A shell whose events go nowhere: it only counts the text it was given. A
+// waiter is woken only once what it waits for has arrived, so the sink costs
+// the reader no wake-up per event.
 class CountingShell : public shell::MemoryShell {
  public:
   CountingShell() : MemoryShell(std::filesystem::temp_directory_path()) {}
@@ -48,21 +49,37 @@ class CountingShell : public shell::MemoryShell {
   uint64_t events() const { return events_.load(); }
   // Waits until more than `seen` events arrived.
   bool wait_events_beyond(uint64_t seen, std::chrono::milliseconds timeout) {
-    std::unique_lock lock(mutex_);
-    return cv_.wait_for(lock, timeout, [&] { return events_.load() > seen; });
+    return wait_for(events_wanted_, seen + 1, [&] { return events_.load() > seen; }, timeout);
+  }
+  // Waits until at least `total` bytes of text arrived.
+  bool wait_bytes(uint64_t total, std::chrono::milliseconds timeout) {
+    return wait_for(bytes_wanted_, total, [&] { return bytes_.load() >= total; }, timeout);
   }
 
  private:
+  static constexpr uint64_t kNothing = UINT64_MAX;
+
+  template <typename Done>
+  bool wait_for(std::atomic<uint64_t>& wanted, uint64_t value, Done done, std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    wanted.store(value);
+    const bool arrived = cv_.wait_for(lock, timeout, done);
+    wanted.store(kNothing);
+    return arrived;
+  }
+
   Status take(const nlohmann::json& payload) {
-    if (payload.is_string()) bytes_ += payload.get_ref<const std::string&>().size();
-    {
-      std::lock_guard lock(mutex_);
-      ++events_;
+    const uint64_t bytes =
+        (bytes_ += payload.is_string() ? payload.get_ref<const std::string&>().size() : 0);
+    const uint64_t events = ++events_;
+    if (bytes >= bytes_wanted_.load() || events >= events_wanted_.load()) {
+      std::lock_guard lock(mutex_);  // the waiter is either before its check or asleep
+      cv_.notify_all();
     }
-    cv_.notify_all();
     return {};
   }
   std::atomic<uint64_t> bytes_{0}, events_{0};
+  std::atomic<uint64_t> bytes_wanted_{kNothing}, events_wanted_{kNothing};
   std::mutex mutex_;
   std::condition_variable cv_;
 };
@@ -125,7 +142,8 @@ double read_pipeline(const std::string& chunk, std::size_t total) {
   const auto start = Clock::now();
   std::thread reader(pty::pty_reader_loop, master, state);
   auto producer = produce(pair.slave.get(), chunk, total);
-  while (sink.text_bytes() < total) sink.wait_events_beyond(sink.events(), std::chrono::milliseconds(1));
+  while (!sink.wait_bytes(total, std::chrono::seconds(1))) {
+  }
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   producer.join();
   state->end();

@@ -9,14 +9,17 @@
 namespace quillpane::scanner {
 
 void to_json(nlohmann::ordered_json& j, const ScannedEntry& entry) {
-  j = nlohmann::ordered_json{
-      {"path", entry.path},
-      {"name", entry.name},
-      {"projectType", entry.project_type ? nlohmann::ordered_json(*entry.project_type) : nullptr},
-      {"markerFile", entry.marker_file ? nlohmann::ordered_json(*entry.marker_file) : nullptr},
-      {"children", entry.children},
-      {"hasProjectDescendants", entry.has_project_descendants},
-  };
+  // Built member by member: an initializer list would copy every child's
+  // finished subtree once per level above it.
+  j = nlohmann::ordered_json::object();
+  j["path"] = entry.path;
+  j["name"] = entry.name;
+  j["projectType"] = entry.project_type ? nlohmann::ordered_json(*entry.project_type) : nullptr;
+  j["markerFile"] = entry.marker_file ? nlohmann::ordered_json(*entry.marker_file) : nullptr;
+  auto& children = j["children"] = nlohmann::ordered_json::array();
+  children.get_ref<nlohmann::ordered_json::array_t&>().reserve(entry.children.size());
+  for (const auto& child : entry.children) children.emplace_back(child);
+  j["hasProjectDescendants"] = entry.has_project_descendants;
 }
 
 namespace {
