@@ -3,7 +3,7 @@ import { SearchAddon } from "@xterm/addon-search";
 import { UnicodeGraphemesAddon } from "@xterm/addon-unicode-graphemes";
 import { WebLinksAddon } from "@xterm/addon-web-links";
 import { WebglAddon } from "@xterm/addon-webgl";
-import { Terminal } from "@xterm/xterm";
+import { type ITheme, Terminal } from "@xterm/xterm";
 import { logFailure, ownLabel } from "../../lib/commands";
 import { isInShell } from "../../lib/env";
 import { invoke } from "../../lib/shell/core";
@@ -102,6 +102,12 @@ function openLink(event: MouseEvent, uri: string): void {
   }
 }
 
+/** The theme's terminal colours; xterm.js would draw the overview ruler's edge in white. */
+function terminalTheme(themeId: string): ITheme {
+  const colours = resolveTerminalTheme(themeId);
+  return { ...colours, overviewRulerBorder: colours.background };
+}
+
 function createEntry(config: TerminalConfig): TerminalCacheEntry {
   installSettingsFollower();
   const settings = useSettingsStore.getState();
@@ -109,7 +115,7 @@ function createEntry(config: TerminalConfig): TerminalCacheEntry {
     cursorBlink: true,
     fontSize: settings.terminalFontSize,
     fontFamily: settings.terminalFontFamily,
-    theme: resolveTerminalTheme(settings.theme),
+    theme: terminalTheme(settings.theme),
     minimumContrastRatio: 4.5,
     drawBoldTextInBrightColors: false,
     allowProposedApi: true,
@@ -317,7 +323,7 @@ function installSettingsFollower(): void {
     for (const entry of terminalCache.values()) {
       if (sizeChanged) entry.terminal.options.fontSize = state.terminalFontSize;
       if (familyChanged) entry.terminal.options.fontFamily = state.terminalFontFamily;
-      if (themeChanged) entry.terminal.options.theme = resolveTerminalTheme(state.theme);
+      if (themeChanged) entry.terminal.options.theme = terminalTheme(state.theme);
     }
     if (sizeChanged || familyChanged) refitAll();
   });
