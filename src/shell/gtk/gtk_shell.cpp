@@ -16,6 +16,7 @@
 #include "lib/logging.hpp"
 #include "lib/process/process.hpp"
 #include "shell/gtk/dialogs.hpp"
+#include "shell/gtk/context_menu.hpp"
 #include "shell/gtk/file_drop.hpp"
 #include "shell/gtk/main_queue.hpp"
 #include "shell/gtk/main_thread.hpp"
@@ -558,6 +559,7 @@ Status GtkShell::create_window_on_main(const WindowOptions& options) {
   g_signal_connect(content, "script-message-with-reply-received::ipc",
                    G_CALLBACK(&Signals::script_message), raw);
   if (options_.automation) g_signal_connect(w->view, "close", G_CALLBACK(&Signals::view_close), raw);
+  gtk::install_context_menu_filter(w->view);
   // Files dropped from other applications reach the page as notices.
   gtk::install_file_drop(w->view, [this, label = options.label](const nlohmann::json& notice) {
     (void)emit_to(label, gtk::kDragDropEvent, notice);
