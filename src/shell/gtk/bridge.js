@@ -124,6 +124,36 @@ if (!window.__SHELL__) {
     return (superDown && key === 'Meta') || getModifierState.call(this, key);
   };
 
+  // The edit keys an application menu would own run as the web view's editing
+  // commands when the page leaves them alone: Super with C, X, V, A, Z and
+  // Shift+Z, and Ctrl+Shift+C (in a terminal Ctrl+C interrupts). The decision
+  // waits for the end of the event's way: a listener added to the window
+  // during capture runs after every listener the page has there.
+  const editHandler = window.webkit.messageHandlers.edit;
+  const editCommand = (e) => {
+    const key = e.key.length === 1 ? e.key.toLowerCase() : '';
+    if (e.ctrlKey && e.shiftKey && !e.altKey && !e.metaKey) return key === 'c' ? 'Copy' : null;
+    if (!e.metaKey || e.ctrlKey || e.altKey) return null;
+    if (e.shiftKey) return key === 'z' ? 'Redo' : null;
+    return { c: 'Copy', x: 'Cut', v: 'Paste', a: 'SelectAll', z: 'Undo' }[key] || null;
+  };
+  let pendingEdit = null;
+  addEventListener('keydown', (e) => {
+    if (pendingEdit) removeEventListener('keydown', pendingEdit);
+    pendingEdit = null;
+    const command = e.isTrusted && editHandler ? editCommand(e) : null;
+    if (!command) return;
+    const finish = (seen) => {
+      removeEventListener('keydown', finish);
+      pendingEdit = null;
+      if (seen !== e || e.defaultPrevented) return;
+      e.preventDefault();
+      editHandler.postMessage(command);
+    };
+    pendingEdit = finish;
+    addEventListener('keydown', finish);
+  }, true);
+
   const hidden = (value) => ({ value, enumerable: false, writable: false, configurable: false });
   const shell = Object.create(null, {
     label: { value: windowLabel, enumerable: true },

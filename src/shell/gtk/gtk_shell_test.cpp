@@ -462,6 +462,49 @@ bool have_program(const char* name) {
   return path != nullptr;
 }
 
+// The edit keys reach the web view's editing commands unless the page takes
+// them; key events made up by a page never do.
+TEST_F(GtkShellTest, EditKeysCopyAndPasteUnlessThePageTakesThem) {
+  if (!have_program("xdotool")) GTEST_SKIP() << "xdotool not installed";
+  const std::string js = R"(
+    document.body.innerHTML = '<textarea id="a">alpha</textarea><textarea id="b"></textarea>' +
+        '<textarea id="c"></textarea><textarea id="d"></textarea>';
+    const [a, b, c, d] = ['a', 'b', 'c', 'd'].map((id) => document.getElementById(id));
+    let claimPaste = false;
+    const steps = {
+      j: () => b.focus(),
+      m: () => { a.value = 'beta'; a.focus(); a.select(); },
+      n: () => d.focus(),
+      l: () => {
+        c.focus();
+        c.dispatchEvent(new KeyboardEvent('keydown', { key: 'v', metaKey: true, bubbles: true }));
+        claimPaste = true;
+      },
+      k: () => __SHELL__.invoke('report', { b: b.value, c: c.value, d: d.value }),
+    };
+    addEventListener('keydown', (e) => {
+      if (claimPaste && e.metaKey && e.key === 'v') e.preventDefault();
+      if (!e.metaKey && !e.ctrlKey && steps[e.key]) { e.preventDefault(); steps[e.key](); }
+    });
+    a.focus();
+    a.select();
+    __SHELL__.invoke('report', { ready: true });)";
+  start({{"/index.html", html(page_with(js))}});
+  WindowOptions options = window("main");
+  options.title = "edit-keys-test";
+  ASSERT_TRUE(shell_->create_window(options).ok());
+  ASSERT_EQ(report_from("main")["ready"], true);
+  threads_.emplace_back([] {
+    // Each editing command runs after a trip to the native side: pause
+    // before the page moves the focus.
+    int rc = std::system(
+        "id=$(xdotool search --name '^edit-keys-test$' | head -1) && xdotool windowfocus --sync $id && "
+        "for k in super+c j super+v m ctrl+shift+c n super+v l super+v k; do xdotool key $k; sleep 0.3; done");
+    EXPECT_EQ(rc, 0);
+  });
+  EXPECT_EQ(report_from("main", 1), (nlohmann::json{{"b", "alpha"}, {"c", ""}, {"d", "beta"}}));
+}
+
 // Quitting from the keyboard or by a signal warns the exit handler while
 // every window still exists.
 TEST_F(GtkShellTest, QuitShortcutRequestsExitWithTheWindowsOpen) {
