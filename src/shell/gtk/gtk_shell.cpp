@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <deque>
 #include <future>
 #include <sstream>
 #include <stdexcept>
@@ -38,6 +40,9 @@ constexpr const char* kAppPrefix = "app://localhost/";
 constexpr int kFlushPriority = G_PRIORITY_HIGH_IDLE + 30;
 // Bytes of events in one delivery to a page at most; the rest goes next.
 constexpr size_t kFlushBytes = 1 << 20;
+// A page that ended is reloaded, up to this many times within the period.
+constexpr size_t kPageReloadsPerWindow = 3;
+constexpr auto kPageEndWindow = std::chrono::seconds(60);
 
 std::string page_url(const std::string& url) {
   std::string_view rest = url;
@@ -118,6 +123,8 @@ struct GtkShell::Window {
   };
   std::array<KeyStamp, 8> recent_keys{};
   size_t next_key_slot = 0;
+  // When the window's page ended unexpectedly, most recent last.
+  std::deque<std::chrono::steady_clock::time_point> page_ends;
   // Last logical outer position known, for reads while hidden (GTK reports
   // 0,0 then) and to restore it when shown again.
   std::optional<std::pair<int, int>> outer_position;
@@ -242,6 +249,27 @@ struct GtkShell::Signals {
     auto* w = static_cast<Window*>(data);
     w->shell->report(*w, WindowEventKind::Focused);
     return FALSE;
+  }
+
+  // The web process behind the page ended (a crash, or out of memory): the
+  // terminals and the store live on natively, so a reloaded page picks them
+  // up again. A page that keeps ending is left alone.
+  static void page_ended(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
+    auto* w = static_cast<Window*>(data);
+    w->shell->drop_undelivered(*w);
+    if (w->shell->exit_requested_) return;
+    const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED            ? "crashed"
+                      : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded its memory limit"
+                                                                           : "was ended";
+    const auto now = std::chrono::steady_clock::now();
+    std::erase_if(w->page_ends, [&](auto at) { return now - at > kPageEndWindow; });
+    w->page_ends.push_back(now);
+    if (w->page_ends.size() > kPageReloadsPerWindow) {
+      log()->error("the page of window {} {} again; not reloading it", w->label, why);
+      return;
+    }
+    log()->warn("the page of window {} {}; reloading it", w->label, why);
+    webkit_web_view_reload(view);
   }
 
   static gboolean focus_out(GtkWidget*, GdkEventFocus*, gpointer data) {
@@ -557,6 +585,7 @@ Status GtkShell::create_window_on_main(const WindowOptions& options) {
   g_signal_connect(window, "focus-out-event", G_CALLBACK(&Signals::focus_out), raw);
   g_signal_connect(w->view, "key-press-event", G_CALLBACK(&Signals::key), raw);
   g_signal_connect(w->view, "key-release-event", G_CALLBACK(&Signals::key), raw);
+  g_signal_connect(w->view, "web-process-terminated", G_CALLBACK(&Signals::page_ended), raw);
   g_signal_connect(content, "script-message-with-reply-received::ipc",
                    G_CALLBACK(&Signals::script_message), raw);
   if (options_.automation) g_signal_connect(w->view, "close", G_CALLBACK(&Signals::view_close), raw);
@@ -999,6 +1028,18 @@ void GtkShell::deliver_next(const std::shared_ptr<Outbox>& outbox) {
   webkit_web_view_call_async_javascript_function(outbox->view, script.data(),
                                                  static_cast<gssize>(script.size()), nullptr, nullptr,
                                                  nullptr, nullptr, &Signals::delivered, batch.release());
+}
+
+void GtkShell::drop_undelivered(Window& window) {
+  // Events for a page that is gone; the next page reads the state afresh.
+  size_t targeted = 0;
+  for (const auto& item : window.outbox->items)
+    if (item.targeted) targeted += item.text->size();
+  window.outbox->items.clear();
+  if (targeted == 0) return;
+  std::lock_guard lock(events_mutex_);
+  auto it = pending_bytes_.find(window.label);
+  if (it != pending_bytes_.end()) it->second -= std::min(it->second, targeted);
 }
 
 // ---------------------------------------------------------------------------

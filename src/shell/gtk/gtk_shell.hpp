@@ -115,6 +115,7 @@ class GtkShell : public Shell {
   void enqueue_event(std::optional<std::string> target, std::string item);
   void flush_events();
   void deliver_next(const std::shared_ptr<Outbox>& outbox);
+  void drop_undelivered(Window& window);
 
   GtkShellOptions options_;
   std::shared_ptr<gtk::MainQueue> queue_;

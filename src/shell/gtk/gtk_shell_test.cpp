@@ -5,6 +5,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <string>
+#include <vector>
+#include <sstream>
+#include <filesystem>
 #include <map>
 #include <thread>
 
@@ -531,6 +535,58 @@ TEST_F(GtkShellTest, QuitShortcutRequestsExitWithTheWindowsOpen) {
   });
   EXPECT_EQ(code, 0);
   EXPECT_EQ(order, (std::vector<std::string>{"exit requested, windows: 2", "destroyed main", "destroyed project-a-1"}));
+}
+
+// The web processes among this process's descendants.
+std::vector<pid_t> web_processes() {
+  std::map<pid_t, pid_t> parent;
+  std::map<pid_t, std::string> name;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string pid_text = entry.path().filename().string();
+    if (pid_text.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    const auto close = line.rfind(')');
+    const auto open = line.find('(');
+    if (close == std::string::npos || open == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    char state = 0;
+    pid_t ppid = 0;
+    rest >> state >> ppid;
+    const pid_t pid = std::stoi(pid_text);
+    parent[pid] = ppid;
+    name[pid] = line.substr(open + 1, close - open - 1);
+  }
+  std::vector<pid_t> found;
+  for (const auto& [pid, comm] : name) {
+    if (comm.rfind("WebKitWebProces", 0) != 0) continue;
+    for (pid_t up = parent[pid]; up > 1; up = parent[up])
+      if (up == ::getpid()) {
+        found.push_back(pid);
+        break;
+      }
+  }
+  return found;
+}
+
+// A page whose web process died comes back by itself, a few times; one that
+// keeps dying is left alone.
+TEST_F(GtkShellTest, APageWhoseProcessDiedIsReloaded) {
+  start({{"/index.html", html(page_with("__SHELL__.invoke('report', { ready: true });"))}});
+  ASSERT_TRUE(shell_->create_window(window("main")).ok());
+  ASSERT_EQ(report_from("main")["ready"], true);
+  auto kill_pages = [] {
+    const auto pids = web_processes();
+    ASSERT_FALSE(pids.empty()) << "no web process found";
+    for (pid_t pid : pids) ::kill(pid, SIGKILL);
+  };
+  for (size_t reload = 1; reload <= 3; ++reload) {
+    kill_pages();
+    EXPECT_EQ(report_from("main", reload)["ready"], true) << "reload " << reload;
+  }
+  kill_pages();
+  EXPECT_FALSE(pump_until([&] { return reports_.size() > 4; }, std::chrono::seconds(2)));
 }
 
 TEST_F(GtkShellTest, TerminationSignalRequestsExit) {
