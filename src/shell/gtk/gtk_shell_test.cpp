@@ -129,6 +129,26 @@ class GtkShellTest : public ::testing::Test {
     return nullptr;
   }
 
+  // Opens "main" titled `title` (for xdotool to find) and waits for the
+  // page's {ready: true} report.
+  void open_titled(const std::string& title) {
+    WindowOptions options = window("main");
+    options.title = title;
+    ASSERT_TRUE(shell_->create_window(options).ok());
+    ASSERT_EQ(report_from("main")["ready"], true);
+  }
+
+  // Runs `keys` (an xdotool command line, or several joined by the shell)
+  // on its own thread once the window titled `title` has the focus: there
+  // is no window manager under Xvfb to give it.
+  void press_in(const std::string& title, const std::string& keys) {
+    threads_.emplace_back([title, keys] {
+      const std::string command = "id=$(xdotool search --name '^" + title +
+                                  "$' | head -1) && xdotool windowfocus --sync $id && " + keys;
+      EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    });
+  }
+
   std::unique_ptr<GtkShell> shell_;
   std::vector<std::pair<std::string, nlohmann::json>> reports_;
   std::vector<std::thread> threads_;
@@ -444,17 +464,8 @@ TEST_F(GtkShellTest, SuperKeyReportsAsMeta) {
     });
     __SHELL__.invoke('report', { ready: true });)";
   start({{"/index.html", html(page_with(js))}});
-  WindowOptions options = window("main");
-  options.title = "super-key-test";
-  ASSERT_TRUE(shell_->create_window(options).ok());
-  ASSERT_EQ(report_from("main")["ready"], true);
-  threads_.emplace_back([] {
-    // No window manager under Xvfb: focus the window explicitly.
-    int rc = std::system(
-        "id=$(xdotool search --name '^super-key-test$' | head -1) && "
-        "xdotool windowfocus --sync $id && xdotool key super+k j");
-    EXPECT_EQ(rc, 0);
-  });
+  open_titled("super-key-test");
+  press_in("super-key-test", "xdotool key super+k j");
   auto out = report_from("main", 1);
   EXPECT_EQ(out["keys"], (nlohmann::json{{"k", true, true}, {"j", false, false}}));
 }
@@ -494,18 +505,11 @@ TEST_F(GtkShellTest, EditKeysCopyAndPasteUnlessThePageTakesThem) {
     a.select();
     __SHELL__.invoke('report', { ready: true });)";
   start({{"/index.html", html(page_with(js))}});
-  WindowOptions options = window("main");
-  options.title = "edit-keys-test";
-  ASSERT_TRUE(shell_->create_window(options).ok());
-  ASSERT_EQ(report_from("main")["ready"], true);
-  threads_.emplace_back([] {
-    // Each editing command runs after a trip to the native side: pause
-    // before the page moves the focus.
-    int rc = std::system(
-        "id=$(xdotool search --name '^edit-keys-test$' | head -1) && xdotool windowfocus --sync $id && "
-        "for k in super+c j super+v m ctrl+shift+c n super+v l super+v k; do xdotool key $k; sleep 0.3; done");
-    EXPECT_EQ(rc, 0);
-  });
+  open_titled("edit-keys-test");
+  // Each editing command runs after a trip to the native side: pause before
+  // the page moves the focus.
+  press_in("edit-keys-test",
+           "for k in super+c j super+v m ctrl+shift+c n super+v l super+v k; do xdotool key $k; sleep 0.3; done");
   EXPECT_EQ(report_from("main", 1), (nlohmann::json{{"b", "alpha"}, {"c", ""}, {"d", "beta"}}));
 }
 
@@ -521,17 +525,9 @@ TEST_F(GtkShellTest, QuitShortcutRequestsExitWithTheWindowsOpen) {
     if (e.kind == WindowEventKind::Destroyed) order.push_back("destroyed " + e.label);
   });
   int code = shell_->run([&] {
-    WindowOptions options = window("main");
-    options.title = "quit-shortcut-test";
-    ASSERT_TRUE(shell_->create_window(options).ok());
+    open_titled("quit-shortcut-test");
     ASSERT_TRUE(shell_->create_window(window("project-a-1")).ok());
-    ASSERT_EQ(report_from("main")["ready"], true);
-    threads_.emplace_back([] {
-      int rc = std::system(
-          "id=$(xdotool search --name '^quit-shortcut-test$' | head -1) && "
-          "xdotool windowfocus --sync $id && xdotool key ctrl+shift+q");
-      EXPECT_EQ(rc, 0);
-    });
+    press_in("quit-shortcut-test", "xdotool key ctrl+shift+q");
   });
   EXPECT_EQ(code, 0);
   EXPECT_EQ(order, (std::vector<std::string>{"exit requested, windows: 2", "destroyed main", "destroyed project-a-1"}));
