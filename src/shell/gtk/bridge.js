@@ -13,6 +13,9 @@
 //   emit(event, payload?)         to all windows, this page's listeners included
 //   emitTo(label, event, payload?) to the one window with that label
 //   convertFileSrc(path)          URL that serves the file at an absolute path
+//   readPrimarySelection()        Promise of the primary selection's text ("" when
+//                                 none): a middle-click paste event carries the
+//                                 clipboard's text here, not the selection's
 'use strict';
 
 if (!window.__SHELL__) {
@@ -176,6 +179,13 @@ if (!window.__SHELL__) {
     },
     convertFileSrc: {
       value: (path) => 'asset://localhost/' + encodeURIComponent(path),
+      enumerable: true,
+    },
+    readPrimarySelection: {
+      value: () =>
+        window.webkit.messageHandlers.selection
+          .postMessage('')
+          .then((text) => (typeof text === 'string' ? text : '')),
       enumerable: true,
     },
     __deliver: hidden(deliver),

@@ -19,7 +19,7 @@
 #include "lib/process/process.hpp"
 #include "shell/gtk/dialogs.hpp"
 #include "shell/gtk/context_menu.hpp"
-#include "shell/gtk/edit_commands.hpp"
+#include "shell/gtk/page_clipboard.hpp"
 #include "shell/gtk/file_drop.hpp"
 #include "shell/gtk/main_queue.hpp"
 #include "shell/gtk/main_thread.hpp"
@@ -590,7 +590,7 @@ Status GtkShell::create_window_on_main(const WindowOptions& options) {
                    G_CALLBACK(&Signals::script_message), raw);
   if (options_.automation) g_signal_connect(w->view, "close", G_CALLBACK(&Signals::view_close), raw);
   gtk::install_context_menu_filter(w->view);
-  gtk::install_edit_commands(content, w->view);
+  gtk::install_page_clipboard(content, w->view);
   // Files dropped from other applications reach the page as notices.
   gtk::install_file_drop(w->view, [this, label = options.label](const nlohmann::json& notice) {
     (void)emit_to(label, gtk::kDragDropEvent, notice);

@@ -533,6 +533,17 @@ TEST_F(GtkShellTest, QuitShortcutRequestsExitWithTheWindowsOpen) {
   EXPECT_EQ(order, (std::vector<std::string>{"exit requested, windows: 2", "destroyed main", "destroyed project-a-1"}));
 }
 
+// Pages read the primary selection (a middle click's paste carries the
+// clipboard's text instead).
+TEST_F(GtkShellTest, PagesReadThePrimarySelection) {
+  start({{"/index.html",
+          html(page_with("__SHELL__.readPrimarySelection().then((text) => __SHELL__.invoke('report', { text }));"))}});
+  gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_PRIMARY), "selected words", -1);
+  gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), "copied words", -1);
+  ASSERT_TRUE(shell_->create_window(window("main")).ok());
+  EXPECT_EQ(report_from("main")["text"], "selected words");
+}
+
 // The web processes among this process's descendants.
 std::vector<pid_t> web_processes() {
   std::map<pid_t, pid_t> parent;

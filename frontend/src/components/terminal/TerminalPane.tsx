@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { logFailure } from "../../lib/commands";
 import { isInShell } from "../../lib/env";
+import { findBridge } from "../../lib/shell/bridge";
 import { invoke } from "../../lib/shell/core";
 import type { PhysicalPosition } from "../../lib/shell/protocol";
 import { onDragDropEvent } from "../../lib/shell/webview";
@@ -8,6 +9,7 @@ import { holdListener } from "../../lib/listeners";
 import { matchesKeybinding } from "../../stores/keybindings";
 import { useSettingsStore } from "../../stores/settingsStore";
 import { isNoteDropActive, isPaneDragActive } from "./dropFlags";
+import { installPrimaryPaste } from "./primaryPaste";
 import { startSession } from "./sessionProtocol";
 import { formatDroppedPaths } from "./shellText";
 import {
@@ -75,6 +77,10 @@ export function TerminalPane({ sessionId, workingDir, command, isFocused, onFocu
       if (terminal.element.parentElement !== container) container.appendChild(terminal.element);
     } else {
       terminal.open(container);
+      const bridge = findBridge();
+      if (terminal.element) {
+        installPrimaryPaste(terminal.element, (text) => terminal.paste(text), bridge?.readPrimarySelection?.bind(bridge));
+      }
     }
 
     terminal.attachCustomKeyEventHandler((event) => {

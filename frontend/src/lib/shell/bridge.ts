@@ -17,6 +17,8 @@ export interface ShellBridge {
   emit(event: string, payload?: unknown): Promise<unknown>;
   emitTo(label: string, event: string, payload?: unknown): Promise<unknown>;
   convertFileSrc(path: string): string;
+  /** The primary selection's text ("" when none); present in the Linux shell. */
+  readPrimarySelection?(): Promise<string>;
 }
 
 declare global {
