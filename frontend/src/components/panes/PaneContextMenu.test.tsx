@@ -1,5 +1,6 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { useSettingsStore } from "../../stores/settingsStore";
 import { PaneContextMenu, type PaneMenuActions } from "./PaneContextMenu";
 
 function actions(overrides: Partial<PaneMenuActions> = {}): PaneMenuActions {
@@ -49,5 +50,15 @@ describe("PaneContextMenu", () => {
     });
     expect(onClose).toHaveBeenCalled();
     expect(menu.focus).toHaveBeenCalledTimes(refocused ? 1 : 0);
+  });
+
+  it.each([
+    { detected: false, editors: [], shown: false },
+    { detected: true, editors: [], shown: false },
+    { detected: true, editors: [{ id: "code", name: "VS Code", binary: "code" }], shown: true },
+  ])("Open in Editor with detection $detected and $editors.length editors: shown $shown", ({ detected, editors, shown }) => {
+    useSettingsStore.setState({ editorsDetected: detected, availableEditors: editors });
+    openMenu(actions());
+    expect(screen.queryByText("Open in Editor") !== null).toBe(shown);
   });
 });

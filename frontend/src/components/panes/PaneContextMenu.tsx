@@ -35,7 +35,8 @@ const PANE_CLOSED = Symbol("pane closed");
 export function PaneContextMenu({ position, menuRef, onClose, sessionId, hasCommand, paneCount, isMaximized, actions }: Props) {
   const settings = useSettingsStore();
   const [submenu, setSubmenu] = useState<SubMenu>(null);
-  const editors = settings.editorsDetected;
+  // As in the pane header: an entry with no editor to open would do nothing.
+  const editors = settings.editorsDetected && settings.availableEditors.length > 0;
 
   // Closes the menu, acts, then gives the pane the focus back, also after a
   // failure; not to a pane the action closed (its neighbour has the focus).
