@@ -181,6 +181,22 @@ describe('main road', () => {
     await typeInPane(driver, 'pane-a', Key.chord(Key.CONTROL, 'c'));
   });
 
+  test('copy a word from the terminal with Ctrl+Shift+C and paste it back with Super+V', { timeout: 90_000 }, async () => {
+    const { driver } = app;
+    await typeInPane(driver, 'pane-a', "echo clip''word", Key.ENTER);
+    // The search selects what it finds; closing it gives the terminal the focus back.
+    await findInPane(driver, 'pane-a', 'clipword', '1 of 1');
+    keyOnWindow('Road', 'ctrl+shift+c');
+    await typeInPane(driver, 'pane-a', 'echo ');
+    keyOnWindow('Road', 'super+v');
+    await typeInPane(driver, 'pane-a', '-pasted', Key.ENTER);
+    // The command's output line (the typed line has the pasted word highlighted).
+    await waitUntil('the pasted word run', async () => {
+      const answer = await invoke(driver, 'pty_get_scrollback', { sessionId: 'p-road-pane-a' });
+      return answer.ok && answer.value.includes('\rclipword-pasted\r\n');
+    });
+  });
+
   test('split a pane; close a pane with a running process after the confirmation', { timeout: 90_000 }, async () => {
     const { driver } = app;
     await driver.findElement(By.css('.pane-leaf[data-pane-id="pane-a"] button[title="Split vertically (add pane to right)"]')).click();
