@@ -1,7 +1,7 @@
 // The main road of a user: accept the terms, open a project, work in real
 // terminals in split panes, pop a tab out, quit and come back.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -194,6 +194,26 @@ describe('main road', () => {
     await waitUntil('the pasted word run', async () => {
       const answer = await invoke(driver, 'pty_get_scrollback', { sessionId: 'p-road-pane-a' });
       return answer.ok && answer.value.includes('\rclipword-pasted\r\n');
+    });
+  });
+
+  test('a middle click pastes the primary selection, not the clipboard', { timeout: 90_000 }, async () => {
+    const { driver } = app;
+    const own = (selection, value) =>
+      execFileSync('sh', ['-c', `printf %s '${value}' | xclip -selection ${selection}`], { stdio: 'ignore' });
+    own('primary', 'selectedword');
+    own('clipboard', 'clipboardword');
+    await typeInPane(driver, 'pane-a', 'echo ');
+    const [x, y] = await driver.executeScript(() => {
+      const r = document.querySelector('.pane-leaf[data-pane-id="pane-a"] .xterm-screen').getBoundingClientRect();
+      return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)];
+    });
+    const [id] = windowsTitled('Road');
+    xdotool('mousemove', '--window', id, String(x), String(y), 'click', '2');
+    await typeInPane(driver, 'pane-a', '-middle', Key.ENTER);
+    await waitUntil('the selection pasted', async () => {
+      const answer = await invoke(driver, 'pty_get_scrollback', { sessionId: 'p-road-pane-a' });
+      return answer.ok && answer.value.includes('\rselectedword-middle\r\n');
     });
   });
 
