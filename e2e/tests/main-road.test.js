@@ -39,6 +39,18 @@ async function waitForPrompt(driver, sessionId) {
   }, { within: 20000, every: 200 });
 }
 
+/**
+ * Waits until a command printed this line: in the scrollback an output line
+ * starts after a carriage return, while the typed line has the text amid its
+ * editing codes.
+ */
+async function waitForOutputLine(driver, sessionId, line) {
+  await waitUntil(`the line ${line}`, async () => {
+    const answer = await invoke(driver, 'pty_get_scrollback', { sessionId });
+    return answer.ok && answer.value.includes(`\r${line}\r\n`);
+  });
+}
+
 async function typeInPane(driver, paneId, ...keys) {
   const input = await driver.findElement(By.css(`.pane-leaf[data-pane-id="${paneId}"] .xterm-helper-textarea`));
   await input.sendKeys(...keys);
@@ -190,11 +202,7 @@ describe('main road', () => {
     await typeInPane(driver, 'pane-a', 'echo ');
     keyOnWindow('Road', 'super+v');
     await typeInPane(driver, 'pane-a', '-pasted', Key.ENTER);
-    // The command's output line (the typed line has the pasted word highlighted).
-    await waitUntil('the pasted word run', async () => {
-      const answer = await invoke(driver, 'pty_get_scrollback', { sessionId: 'p-road-pane-a' });
-      return answer.ok && answer.value.includes('\rclipword-pasted\r\n');
-    });
+    await waitForOutputLine(driver, 'p-road-pane-a', 'clipword-pasted');
   });
 
   test('a middle click pastes the primary selection, not the clipboard', { timeout: 90_000 }, async () => {
@@ -211,10 +219,7 @@ describe('main road', () => {
     const [id] = windowsTitled('Road');
     xdotool('mousemove', '--window', id, String(x), String(y), 'click', '2');
     await typeInPane(driver, 'pane-a', '-middle', Key.ENTER);
-    await waitUntil('the selection pasted', async () => {
-      const answer = await invoke(driver, 'pty_get_scrollback', { sessionId: 'p-road-pane-a' });
-      return answer.ok && answer.value.includes('\rselectedword-middle\r\n');
-    });
+    await waitForOutputLine(driver, 'p-road-pane-a', 'selectedword-middle');
   });
 
   test('split a pane; close a pane with a running process after the confirmation', { timeout: 90_000 }, async () => {
