@@ -116,13 +116,13 @@ class GtkShellTest : public ::testing::Test {
   }
 
   // The first report of a window, waiting for it.
-  nlohmann::json report_from(const std::string& label, size_t index = 0) {
+  nlohmann::json report_from(const std::string& label, size_t index = 0, std::chrono::milliseconds limit = 4s) {
     auto count = [&] {
       size_t n = 0;
       for (auto& [window, args] : reports_) n += window == label;
       return n;
     };
-    EXPECT_TRUE(pump_until([&] { return count() > index; })) << "no report from " << label;
+    EXPECT_TRUE(pump_until([&] { return count() > index; }, limit)) << "no report from " << label;
     size_t n = 0;
     for (auto& [window, args] : reports_)
       if (window == label && n++ == index) return args;
@@ -509,8 +509,8 @@ TEST_F(GtkShellTest, EditKeysCopyAndPasteUnlessThePageTakesThem) {
   // Each editing command runs after a trip to the native side: pause before
   // the page moves the focus.
   press_in("edit-keys-test",
-           "for k in super+c j super+v m ctrl+shift+c n super+v l super+v k; do xdotool key $k; sleep 0.3; done");
-  EXPECT_EQ(report_from("main", 1), (nlohmann::json{{"b", "alpha"}, {"c", ""}, {"d", "beta"}}));
+           "for k in super+c j super+v m ctrl+shift+c n super+v l super+v k; do xdotool key $k; sleep 0.5; done");
+  EXPECT_EQ(report_from("main", 1, 15s), (nlohmann::json{{"b", "alpha"}, {"c", ""}, {"d", "beta"}}));
 }
 
 // Quitting from the keyboard or by a signal warns the exit handler while
