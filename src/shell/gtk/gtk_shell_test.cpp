@@ -98,7 +98,11 @@ class GtkShellTest : public ::testing::Test {
     use_scratch_data_folders();
   }
 
+  // Shells made so far in this process.
+  static inline int shells_started = 0;
+
   void start(std::map<std::string, ServedAsset> files, CommandHandler extra = nullptr) {
+    ++shells_started;
     GtkShellOptions options;
     options.identifier = "com.example.shelltest";
     options.asset_handler = pages(std::move(files));
@@ -631,6 +635,9 @@ TEST_F(GtkShellTest, OuterSizeAskedBeforeFramingIsTheFramedSize) {
   if (!have_program("openbox") || !have_program("xprop")) GTEST_SKIP() << "openbox or xprop not installed";
   if (std::system("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'") == 0)
     GTEST_SKIP() << "a window manager runs already";
+  if (shells_started > 0)
+    GTEST_SKIP() << "GDK looked for a window manager earlier in this process and looks again at most every "
+                    "15 s: run this test in a process of its own (CTest does)";
   GPid wm = 0;
   gchar* argv[] = {const_cast<gchar*>("openbox"), nullptr};
   ASSERT_TRUE(g_spawn_async(nullptr, argv, nullptr,
