@@ -193,7 +193,7 @@ describe('main road', () => {
     await typeInPane(driver, 'pane-a', Key.chord(Key.CONTROL, 'c'));
   });
 
-  test('copy a word from the terminal with Ctrl+Shift+C and paste it back with Super+V', { timeout: 90_000 }, async () => {
+  test('copy a word from the terminal with Ctrl+Shift+C and paste it back with Super+V; Super+A selects it all', { timeout: 90_000 }, async () => {
     const { driver } = app;
     await typeInPane(driver, 'pane-a', "echo clip''word", Key.ENTER);
     // The search selects what it finds; closing it gives the terminal the focus back.
@@ -203,6 +203,13 @@ describe('main road', () => {
     keyOnWindow('Road', 'super+v');
     await typeInPane(driver, 'pane-a', '-pasted', Key.ENTER);
     await waitForOutputLine(driver, 'p-road-pane-a', 'clipword-pasted');
+    // Super+A selects the whole terminal, as ⌘A does elsewhere.
+    keyOnWindow('Road', 'super+a');
+    keyOnWindow('Road', 'ctrl+shift+c');
+    await waitUntil('the whole terminal copied', () => {
+      const copied = execFileSync('xclip', ['-o', '-selection', 'clipboard'], { encoding: 'utf8', timeout: 5000 });
+      return copied.includes("echo clip''word\nclipword\n") && copied.includes('\nclipword-pasted\n');
+    });
   });
 
   test('a middle click pastes the primary selection, not the clipboard', { timeout: 90_000 }, async () => {

@@ -85,6 +85,11 @@ export function TerminalPane({ sessionId, workingDir, command, isFocused, onFocu
 
     terminal.attachCustomKeyEventHandler((event) => {
       const decision = decideTerminalKey(event, useSettingsStore.getState(), isInShell());
+      if (decision.kind === "selectAll") {
+        // Taken here: the web view's own select-all would only select the input field.
+        event.preventDefault();
+        if (event.type === "keydown") terminal.selectAll();
+      }
       if (decision.kind === "swallow" && decision.send) {
         invoke("pty_write", { sessionId, data: decision.send }).catch((error) =>
           logFailure("Failed to write to PTY:", error),

@@ -35,4 +35,13 @@ describe("decideTerminalKey", () => {
     expect(decideTerminalKey(key("c", { ctrlKey: true }), s, true).kind).toBe("terminal");
     expect(decideTerminalKey(key("Enter"), s, true).kind).toBe("terminal");
   });
+
+  it("Super+A (⌘A) selects the whole terminal unless it is bound; other modifiers keep it the terminal's", () => {
+    const s = settings();
+    expect(decideTerminalKey(key("a", { metaKey: true }), s, true)).toEqual({ kind: "selectAll" });
+    expect(decideTerminalKey(key("a", { ctrlKey: true }), s, true).kind).toBe("terminal");
+    expect(decideTerminalKey(key("A", { metaKey: true, shiftKey: true }), s, true).kind).toBe("terminal");
+    s.keybindings.commandPalette = { key: "a", meta: true, ctrl: false, shift: false, alt: false };
+    expect(decideTerminalKey(key("a", { metaKey: true }), s, true).kind).toBe("application");
+  });
 });

@@ -12,7 +12,9 @@ export type KeyDecision =
   | { kind: "terminal" }
   | { kind: "application" }
   /** Not handled by the terminal; `send` (when present) goes to the session. */
-  | { kind: "swallow"; send?: string };
+  | { kind: "swallow"; send?: string }
+  /** Select the whole buffer: xterm.js does it for ⌘A on macOS only, and ⌘ is Super here. */
+  | { kind: "selectAll" };
 
 export interface KeySettings {
   shiftEnterMode: ShiftEnterMode;
@@ -34,6 +36,9 @@ export function decideTerminalKey(event: KeyEventLike, settings: KeySettings, in
   if (plainShiftEnter) return { kind: "terminal" };
   if (Object.values(settings.keybindings).some((binding) => matchesKeybinding(event, binding))) {
     return { kind: "application" };
+  }
+  if (event.key.toLowerCase() === "a" && event.metaKey && !event.ctrlKey && !event.altKey && !event.shiftKey) {
+    return { kind: "selectAll" };
   }
   if (/^[1-9]$/.test(event.key)) {
     const { jumpToTab, jumpToPane } = settings.modifierGroups;
