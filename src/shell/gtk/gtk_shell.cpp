@@ -34,7 +34,6 @@ namespace {
 std::shared_ptr<spdlog::logger> log() { return logging::get("quillpane_lib::shell"); }
 
 constexpr const char* kMessageHandler = "ipc";
-constexpr const char* kAppPrefix = "app://localhost/";
 // Event deliveries run after GTK's layout and paint, so that a flood of
 // events cannot freeze the windows.
 constexpr int kFlushPriority = G_PRIORITY_HIGH_IDLE + 30;
@@ -47,7 +46,7 @@ constexpr auto kPageEndWindow = std::chrono::seconds(60);
 std::string page_url(const std::string& url) {
   std::string_view rest = url;
   while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
-  return kAppPrefix + std::string(rest);
+  return gtk::kAppPrefix + std::string(rest);
 }
 
 int to_logical(int32_t physical, int scale) {
@@ -91,6 +90,13 @@ struct GtkShell::Outbox {
     std::shared_ptr<const std::string> text;
     bool targeted = false;  // counted in the window's pending bytes
   };
+  // The bytes of `items` counted in the window's pending bytes.
+  static size_t targeted_bytes(const auto& items) {
+    size_t bytes = 0;
+    for (const Item& item : items)
+      if (item.targeted) bytes += item.text->size();
+    return bytes;
+  }
   struct Batch {
     std::shared_ptr<Outbox> outbox;
     std::vector<Item> items;
@@ -173,15 +179,8 @@ struct GtkShell::Signals {
     const auto& outbox = batch->outbox;
     if (outbox->gone) return;
     outbox->delivering = false;
-    size_t taken = 0;
-    for (const auto& item : batch->items)
-      if (item.targeted) taken += item.text->size();
     GtkShell& shell = *outbox->shell;
-    if (taken > 0) {
-      std::lock_guard lock(shell.events_mutex_);
-      auto it = shell.pending_bytes_.find(outbox->label);
-      if (it != shell.pending_bytes_.end()) it->second -= std::min(it->second, taken);
-    }
+    shell.forget_pending(outbox->label, Outbox::targeted_bytes(batch->items));
     shell.deliver_next(outbox);
   }
 
@@ -916,10 +915,8 @@ void GtkShell::page_call(Window& window, const std::string& message,
   call.window = window.label;
   call.responder = std::move(responder);
 
-  // Only the application's own pages may reach native code; a page that
-  // navigated elsewhere gets nothing.
-  const char* uri = webkit_web_view_get_uri(window.view);
-  if (!uri || std::string_view(uri).rfind(kAppPrefix, 0) != 0) {
+  if (!gtk::is_application_page(window.view)) {
+    const char* uri = webkit_web_view_get_uri(window.view);
     log()->warn("refused {} from a page outside the application ({})", call.command,
                 uri ? uri : "no address");
     call.responder->reject("Command " + call.command + " is not allowed from this page");
@@ -997,15 +994,7 @@ void GtkShell::flush_events() {
       unaddressed[*event.target] += event.item->size();
     }
   }
-  if (!unaddressed.empty()) {
-    std::lock_guard lock(events_mutex_);
-    for (const auto& [label, bytes] : unaddressed) {
-      auto it = pending_bytes_.find(label);
-      if (it == pending_bytes_.end()) continue;
-      it->second -= std::min(it->second, bytes);
-      if (it->second == 0) pending_bytes_.erase(it);
-    }
-  }
+  for (const auto& [label, bytes] : unaddressed) forget_pending(label, bytes);
   for (const auto& w : windows_) deliver_next(w->outbox);
 }
 
@@ -1032,14 +1021,17 @@ void GtkShell::deliver_next(const std::shared_ptr<Outbox>& outbox) {
 
 void GtkShell::drop_undelivered(Window& window) {
   // Events for a page that is gone; the next page reads the state afresh.
-  size_t targeted = 0;
-  for (const auto& item : window.outbox->items)
-    if (item.targeted) targeted += item.text->size();
+  forget_pending(window.label, Outbox::targeted_bytes(window.outbox->items));
   window.outbox->items.clear();
-  if (targeted == 0) return;
+}
+
+void GtkShell::forget_pending(const std::string& label, size_t bytes) {
+  if (bytes == 0) return;
   std::lock_guard lock(events_mutex_);
-  auto it = pending_bytes_.find(window.label);
-  if (it != pending_bytes_.end()) it->second -= std::min(it->second, targeted);
+  auto it = pending_bytes_.find(label);
+  if (it == pending_bytes_.end()) return;
+  it->second -= std::min(it->second, bytes);
+  if (it->second == 0) pending_bytes_.erase(it);
 }
 
 // ---------------------------------------------------------------------------

@@ -116,6 +116,8 @@ class GtkShell : public Shell {
   void flush_events();
   void deliver_next(const std::shared_ptr<Outbox>& outbox);
   void drop_undelivered(Window& window);
+  // Bytes for the window `label` that no longer wait (taken by its page, or dropped).
+  void forget_pending(const std::string& label, size_t bytes);
 
   GtkShellOptions options_;
   std::shared_ptr<gtk::MainQueue> queue_;

@@ -4,19 +4,20 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <string>
-#include <vector>
-#include <sstream>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <gtk/gtk.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include "pty/process_info.hpp"
 
 namespace quillpane::shell {
 namespace {
@@ -550,33 +551,13 @@ TEST_F(GtkShellTest, PagesReadThePrimarySelection) {
 
 // The web processes among this process's descendants.
 std::vector<pid_t> web_processes() {
-  std::map<pid_t, pid_t> parent;
-  std::map<pid_t, std::string> name;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string pid_text = entry.path().filename().string();
-    if (pid_text.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string line;
-    if (!std::getline(stat, line)) continue;
-    const auto close = line.rfind(')');
-    const auto open = line.find('(');
-    if (close == std::string::npos || open == std::string::npos) continue;
-    std::istringstream rest(line.substr(close + 2));
-    char state = 0;
-    pid_t ppid = 0;
-    rest >> state >> ppid;
-    const pid_t pid = std::stoi(pid_text);
-    parent[pid] = ppid;
-    name[pid] = line.substr(open + 1, close - open - 1);
-  }
   std::vector<pid_t> found;
-  for (const auto& [pid, comm] : name) {
-    if (comm.rfind("WebKitWebProces", 0) != 0) continue;
-    for (pid_t up = parent[pid]; up > 1; up = parent[up])
-      if (up == ::getpid()) {
-        found.push_back(pid);
-        break;
-      }
+  std::vector<pid_t> next = pty::child_pids(::getpid());
+  while (!next.empty()) {
+    const pid_t pid = next.back();
+    next.pop_back();
+    if (pty::process_name(pid).value_or("").starts_with("WebKitWebProces")) found.push_back(pid);
+    for (pid_t child : pty::child_pids(pid)) next.push_back(child);
   }
   return found;
 }

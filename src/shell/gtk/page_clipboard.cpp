@@ -19,12 +19,6 @@ constexpr std::array<std::string_view, 6> kPageEditingCommands = {
     WEBKIT_EDITING_COMMAND_SELECT_ALL, WEBKIT_EDITING_COMMAND_UNDO, WEBKIT_EDITING_COMMAND_REDO,
 };
 
-bool is_application_page(WebKitWebView* view) {
-  const char* uri = webkit_web_view_get_uri(view);
-  const std::string prefix = std::string(kAppOrigin) + "/";
-  return uri && std::string_view(uri).starts_with(prefix);
-}
-
 void on_edit_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
   auto* view = WEBKIT_WEB_VIEW(data);
   JSCValue* value = webkit_javascript_result_get_js_value(result);

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -136,6 +137,11 @@ void register_uri_schemes(WebKitWebContext* context, std::shared_ptr<const Asset
   webkit_web_context_register_uri_scheme(context, kAppScheme, &serve_app, owned.release(),
                                          &release_assets);
   webkit_web_context_register_uri_scheme(context, kAssetScheme, &serve_asset, nullptr, nullptr);
+}
+
+bool is_application_page(WebKitWebView* view) {
+  const char* uri = webkit_web_view_get_uri(view);
+  return uri && std::string_view(uri).starts_with(kAppPrefix);
 }
 
 }  // namespace quillpane::shell::gtk

@@ -11,8 +11,13 @@ namespace quillpane::shell::gtk {
 
 inline constexpr const char* kAppScheme = "app";
 inline constexpr const char* kAssetScheme = "asset";
-// The origin of every application page.
+// The origin of every application page, and the start of their addresses.
 inline constexpr const char* kAppOrigin = "app://localhost";
+inline constexpr const char* kAppPrefix = "app://localhost/";
+
+// Whether the view shows one of the application's own pages: only those may
+// reach native code (a page that navigated elsewhere gets nothing).
+bool is_application_page(WebKitWebView* view);
 
 // Registers both schemes on the context, which keeps `assets` as long as it needs it.
 void register_uri_schemes(WebKitWebContext* context, std::shared_ptr<const AssetHandler> assets);
