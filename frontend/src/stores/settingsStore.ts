@@ -221,6 +221,11 @@ export interface SettingsState extends SettingsData, PlainSetters {
   openInEditor(path: string): Promise<void>;
 }
 
+/** Whether detection found an editor to open paths in (entries offering one show only then). */
+export function hasEditors(state: Pick<SettingsState, "editorsDetected" | "availableEditors">): boolean {
+  return state.editorsDetected && state.availableEditors.length > 0;
+}
+
 export const useSettingsStore = create<SettingsState>()((set, get) => {
   /** The whole document, in order, from the current values. */
   const documentOf = (state: SettingsState): SettingsData =>

@@ -1,8 +1,8 @@
 import { useState, type RefObject } from "react";
-import { createPortal } from "react-dom";
 import { logFailure } from "../../lib/commands";
 import { formatKeybinding } from "../../stores/keybindings";
-import { useSettingsStore } from "../../stores/settingsStore";
+import { hasEditors, useSettingsStore } from "../../stores/settingsStore";
+import { ContextMenuFrame } from "../ContextMenuFrame";
 import { clearTerminal, openTerminalSearch } from "../terminal/terminalCache";
 import { copyAllOutput } from "./paneActions";
 
@@ -35,8 +35,7 @@ const PANE_CLOSED = Symbol("pane closed");
 export function PaneContextMenu({ position, menuRef, onClose, sessionId, hasCommand, paneCount, isMaximized, actions }: Props) {
   const settings = useSettingsStore();
   const [submenu, setSubmenu] = useState<SubMenu>(null);
-  // As in the pane header: an entry with no editor to open would do nothing.
-  const editors = settings.editorsDetected && settings.availableEditors.length > 0;
+  const editors = hasEditors(settings);
 
   // Closes the menu, acts, then gives the pane the focus back, also after a
   // failure; not to a pane the action closed (its neighbour has the focus).
@@ -66,13 +65,8 @@ export function PaneContextMenu({ position, menuRef, onClose, sessionId, hasComm
     </button>
   );
 
-  return createPortal(
-    <div
-      ref={menuRef}
-      className="context-menu pane-context-menu"
-      style={{ left: position.x, top: position.y }}
-      onContextMenu={(e) => e.preventDefault()}
-    >
+  return (
+    <ContextMenuFrame position={position} menuRef={menuRef} className="pane-context-menu">
       {item("Find", () => {
         onClose();
         openTerminalSearch(sessionId);
@@ -136,7 +130,6 @@ export function PaneContextMenu({ position, menuRef, onClose, sessionId, hasComm
         requestAnimationFrame(() => requestAnimationFrame(() => actions.rename()));
       })}
       {paneCount > 1 && item("Close Pane", act(closePane))}
-    </div>,
-    document.body,
+    </ContextMenuFrame>
   );
 }

@@ -3,7 +3,7 @@ import { ChevronDown, Code, Columns2, Ellipsis, Maximize2, Minimize2, Rows2 } fr
 import type { PaneNode } from "../../lib/layoutTree";
 import { useClickOutside } from "../../hooks/useClickOutside";
 import { useContextMenu } from "../../hooks/useContextMenu";
-import { useSettingsStore } from "../../stores/settingsStore";
+import { hasEditors, useSettingsStore } from "../../stores/settingsStore";
 import { TerminalPane } from "../terminal/TerminalPane";
 import { PaneCommandControl, PaneLabelControl, PaneWorkingDirControl } from "./PaneControls";
 import { PaneContextMenu, type PaneMenuActions } from "./PaneContextMenu";
@@ -143,8 +143,9 @@ function PaneHeader(props: HeaderProps) {
   const headerRef = useRef<HTMLDivElement>(null);
   const width = useWidth(headerRef);
   const compact = width < COMPACT_HEADER_WIDTH;
-  const { availableEditors, editorsDetected, preferredEditor } = useSettingsStore();
-  const hasEditors = editorsDetected && availableEditors.length > 0;
+  const settings = useSettingsStore();
+  const { availableEditors, preferredEditor } = settings;
+  const editorsFound = hasEditors(settings);
   const preferred = availableEditors.find((e) => e.id === preferredEditor);
   const [editorListOpen, setEditorListOpen] = useState(false);
   const [actionsOpen, setActionsOpen] = useState(false);
@@ -201,7 +202,7 @@ function PaneHeader(props: HeaderProps) {
       <div className="pane-header-right" onDoubleClick={(e) => e.stopPropagation()}>
         {!compact ? (
           <>
-            {hasEditors && (
+            {editorsFound && (
               <div className="pane-editor-group" ref={editorListRef}>
                 <button
                   className="pane-header-btn"
@@ -251,7 +252,7 @@ function PaneHeader(props: HeaderProps) {
             </button>
             {actionsOpen && (
               <div className="pane-dropdown pane-overflow-menu">
-                {hasEditors && (
+                {editorsFound && (
                   <button className="pane-dropdown-item" onClick={stop(() => { setActionsOpen(false); void menuActions.openInEditor(); })}>
                     Open in Editor
                   </button>

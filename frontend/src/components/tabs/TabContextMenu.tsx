@@ -1,6 +1,6 @@
 import { useEffect, useRef, type RefObject } from "react";
-import { createPortal } from "react-dom";
 import { GROUP_COLORS } from "../../stores/projectStore";
+import { ContextMenuFrame } from "../ContextMenuFrame";
 
 // The menu of one tab: its project's colour, pop out, close.
 
@@ -48,13 +48,8 @@ export function TabContextMenu({
     onColorChange?.(color);
     onClose();
   };
-  return createPortal(
-    <div
-      ref={menuRef}
-      className="context-menu tab-context-menu"
-      style={{ left: position.x, top: position.y }}
-      onContextMenu={(e) => e.preventDefault()}
-    >
+  return (
+    <ContextMenuFrame position={position} menuRef={menuRef} className="tab-context-menu">
       {onColorChange && (
         <>
           <div className="context-menu-label">Color</div>
@@ -105,7 +100,6 @@ export function TabContextMenu({
         <span className="context-menu-icon">×</span>
         <span className="context-menu-text">Close Tab</span>
       </button>
-    </div>,
-    document.body,
+    </ContextMenuFrame>
   );
 }
