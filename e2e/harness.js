@@ -45,7 +45,9 @@ function withTimeout(promise, ms, what) {
   ]).finally(() => clearTimeout(timer));
 }
 
-// Starts a driver and an application with a fresh data folder of its own.
+// Starts a driver and an application with a fresh data folder of its own. The
+// application chooses its rendering mode itself, as for users (under Xvfb's
+// software GL: no compositing).
 // With `log` (a QUILLPANE_LOG value), the application's log is kept for the
 // test, as text through `log()`, instead of going to the terminal.
 export async function launch({ dataHome, log } = {}) {
@@ -55,8 +57,6 @@ export async function launch({ dataHome, log } = {}) {
     env: {
       ...process.env,
       XDG_DATA_HOME: home,
-      // Screenshots of elements come out black in the default compositing mode.
-      WEBKIT_DISABLE_COMPOSITING_MODE: '1',
       ...(log ? { QUILLPANE_LOG: log } : {}),
     },
     // The application writes its log to the standard error it inherits from the driver.

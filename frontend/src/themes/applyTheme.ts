@@ -7,6 +7,7 @@ import {
   type ThemeData,
   type UiColors,
 } from "./builtInThemes";
+import { setWindowBackground } from "../lib/shell/window";
 
 // Applying a theme to the page and to terminals. Built-in themes are chosen by
 // the root element's data-theme attribute (the style sheets carry their
@@ -40,13 +41,21 @@ export function applyThemeToDocument(themeId: string): void {
   if (isBuiltInTheme(themeId)) {
     root.setAttribute("data-theme", themeId);
     clearUiColors();
-    return;
+  } else {
+    root.setAttribute("data-theme", "custom");
+    // Colours of a previous custom theme must not outlive it.
+    clearUiColors();
+    const custom = customThemeLookup?.(themeId);
+    if (custom) applyUiColors(custom.ui);
   }
-  root.setAttribute("data-theme", "custom");
-  // Colours of a previous custom theme must not outlive it.
-  clearUiColors();
-  const custom = customThemeLookup?.(themeId);
-  if (custom) applyUiColors(custom.ui);
+  // Windows show it before the page's first paint, this start and the next.
+  setWindowBackground(themeBackground(themeId));
+}
+
+/** The page's background under a theme: its main interface colour. */
+export function themeBackground(themeId: string): string {
+  const data = isBuiltInTheme(themeId) ? builtInThemes[themeId] : customThemeLookup?.(themeId);
+  return data?.ui.bgPrimary ?? builtInThemes[DEFAULT_THEME_ID].ui.bgPrimary;
 }
 
 /** A copy of the theme's terminal colours, the default theme's when unknown. */

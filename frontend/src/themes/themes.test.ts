@@ -1,4 +1,5 @@
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import type { ShellBridge } from "../lib/shell/bridge";
 import { applyThemeToDocument, applyUiColors, clearUiColors, resolveTerminalTheme, setCustomThemeLookup } from "./applyTheme";
 import { DEFAULT_THEME_ID, builtInThemes, themeCssVariables, type ThemeData } from "./builtInThemes";
 import { deriveUiColors, hexToRgb, isDarkColor, isLightColor, mixColors, rgbToHex, shadeColor } from "./colors";
@@ -61,6 +62,24 @@ describe("applying a theme", () => {
     applyThemeToDocument("deleted-theme");
     expect(root().getAttribute("data-theme")).toBe("custom");
     expect(inlineVariables()).toEqual([]);
+  });
+
+  it("tells the shell the theme's background for the window under the page", () => {
+    const setBackground = vi.fn();
+    window.__SHELL__ = { label: "main", setBackground } as unknown as ShellBridge;
+    try {
+      setCustomThemeLookup((id) => (id === "mine" ? custom : undefined));
+      applyThemeToDocument("catppuccin-latte");
+      applyThemeToDocument("mine");
+      applyThemeToDocument("deleted-theme");
+      expect(setBackground.mock.calls).toEqual([
+        [builtInThemes["catppuccin-latte"].ui.bgPrimary],
+        ["#101010"],
+        [builtInThemes[DEFAULT_THEME_ID].ui.bgPrimary],
+      ]);
+    } finally {
+      delete window.__SHELL__;
+    }
   });
 
   it("applyUiColors sets only non-empty colours; clearUiColors removes all", () => {

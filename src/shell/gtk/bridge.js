@@ -1,9 +1,12 @@
 // Page side of the native shell, injected at document start into every
 // top-level page. The native side wraps this file in a function whose
-// parameter `windowLabel` is the label of the page's window.
+// parameters are `windowLabel`, the label of the page's window, and
+// `renderingMode`, how the web views draw ("hardware": composited, where
+// WebGL is fast; "software": no compositing, where WebGL must not be used).
 //
 // window.__SHELL__:
 //   label                         the window's label
+//   rendering                     "hardware" or "software" (see above)
 //   invoke(cmd, args?)            Promise of the command's JSON result; rejects
 //                                 with the error text (a string)
 //   listen(event, handler)        Promise of an unlisten function; the handler
@@ -13,6 +16,8 @@
 //   emit(event, payload?)         to all windows, this page's listeners included
 //   emitTo(label, event, payload?) to the one window with that label
 //   convertFileSrc(path)          URL that serves the file at an absolute path
+//   setBackground(colour)         the page's background (a CSS colour), for the
+//                                 window and web view under and before the page
 //   readPrimarySelection()        Promise of the primary selection's text ("" when
 //                                 none): a middle-click paste event carries the
 //                                 clipboard's text here, not the selection's
@@ -160,6 +165,7 @@ if (!window.__SHELL__) {
   const hidden = (value) => ({ value, enumerable: false, writable: false, configurable: false });
   const shell = Object.create(null, {
     label: { value: windowLabel, enumerable: true },
+    rendering: { value: renderingMode, enumerable: true },
     invoke: { value: invoke, enumerable: true },
     listen: { value: listen, enumerable: true },
     unlisten: { value: unlisten, enumerable: true },
@@ -179,6 +185,10 @@ if (!window.__SHELL__) {
     },
     convertFileSrc: {
       value: (path) => 'asset://localhost/' + encodeURIComponent(path),
+      enumerable: true,
+    },
+    setBackground: {
+      value: (colour) => window.webkit.messageHandlers.background.postMessage(String(colour)),
       enumerable: true,
     },
     readPrimarySelection: {

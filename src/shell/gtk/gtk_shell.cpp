@@ -20,13 +20,16 @@
 #include "shell/gtk/context_menu.hpp"
 #include "shell/gtk/dialogs.hpp"
 #include "shell/gtk/file_drop.hpp"
+#include "shell/gtk/gl_renderer.hpp"
 #include "shell/gtk/main_queue.hpp"
 #include "shell/gtk/main_thread.hpp"
 #include "shell/gtk/page_bridge.hpp"
 #include "shell/gtk/page_clipboard.hpp"
 #include "shell/gtk/script_reply.hpp"
 #include "shell/gtk/uri_schemes.hpp"
+#include "shell/gtk/window_background.hpp"
 #include "shell/plugins/plugins.hpp"
+#include "shell/rendering_mode.hpp"
 
 namespace quillpane::shell {
 namespace {
@@ -34,6 +37,7 @@ namespace {
 std::shared_ptr<spdlog::logger> log() { return logging::get("quillpane_lib::shell"); }
 
 constexpr const char* kMessageHandler = "ipc";
+constexpr const char* kBackgroundHandler = "background";
 // Event deliveries run after GTK's layout and paint, so that a flood of
 // events cannot freeze the windows.
 constexpr int kFlushPriority = G_PRIORITY_HIGH_IDLE + 30;
@@ -65,6 +69,21 @@ void set_default_icon(const std::string& png) {
   else log()->warn("default window icon not usable: {}", error ? error->message : "no image");
   g_clear_error(&error);
   g_object_unref(loader);
+}
+
+// Software GL unless the display's GL renderer is a hardware one. WebKit's
+// own switch for compositing counts as software: WebGL must not run
+// without compositing.
+RenderingMode detect_rendering_mode() {
+  const char* no_compositing = g_getenv("WEBKIT_DISABLE_COMPOSITING_MODE");
+  if (no_compositing && std::string_view(no_compositing) != "0") {
+    log()->info("compositing is switched off: drawing in software mode");
+    return RenderingMode::Software;
+  }
+  const auto renderer = gtk::gl_renderer_name();
+  const RenderingMode mode = rendering_mode_for(renderer);
+  log()->info("GL renderer {}: drawing in {} mode", renderer.value_or("(none)"), rendering_mode_name(mode));
+  return mode;
 }
 
 // "1.2.3" -> 1, 2, 3; missing parts read as 0.
@@ -326,6 +345,16 @@ struct GtkShell::Signals {
     return TRUE;
   }
 
+  // The page's theme applied: its background becomes the windows' own.
+  static void background_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+    auto* w = static_cast<Window*>(data);
+    JSCValue* value = webkit_javascript_result_get_js_value(result);
+    if (!jsc_value_is_string(value) || !gtk::is_application_page(w->view)) return;
+    char* text = jsc_value_to_string(value);
+    w->shell->background_->take(text, w->view);
+    g_free(text);
+  }
+
   // Automation only: the driver closes its windows through the view.
   static void view_close(WebKitWebView*, gpointer data) {
     auto* w = static_cast<Window*>(data);
@@ -375,6 +404,13 @@ GtkShell::GtkShell(GtkShellOptions options)
                      this);
   }
   settings_ = webkit_settings_new();
+  // Decided once, before the first view: every view shares these settings.
+  rendering_mode_ = detect_rendering_mode();
+  if (rendering_mode_ == RenderingMode::Software)
+    webkit_settings_set_hardware_acceleration_policy(settings_, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  auto data_dir = app_data_dir();
+  background_ = std::make_unique<gtk::WindowBackground>(
+      data_dir ? std::optional(*data_dir / "window-background") : std::nullopt);
   loop_ = g_main_loop_new(nullptr, FALSE);
 }
 
@@ -506,12 +542,13 @@ Status GtkShell::create_window_on_main(const WindowOptions& options) {
   // One content manager per view: the message handler then knows the caller.
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   WebKitUserScript* script = webkit_user_script_new(
-      gtk::page_script(options.label).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      gtk::page_script(options.label, rendering_mode_name(rendering_mode_)).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kMessageHandler,
                                                                           nullptr);
+  webkit_user_content_manager_register_script_message_handler(content, kBackgroundHandler);
   // Views after the first share its web process: much faster and lighter.
   // They also take its automation mode (WebKit refuses to set it again).
   WebKitWebView* related = any_view();
@@ -558,6 +595,7 @@ Status GtkShell::create_window_on_main(const WindowOptions& options) {
     w->outer_position = logical;
     w->pending_outer_position = logical;
   }
+  if (!options.transparent) background_->apply(window, w->view);
   if (options.transparent) {
     GdkScreen* screen = gtk_widget_get_screen(window);
     GdkVisual* visual = gdk_screen_get_rgba_visual(screen);
@@ -587,6 +625,8 @@ Status GtkShell::create_window_on_main(const WindowOptions& options) {
   g_signal_connect(w->view, "web-process-terminated", G_CALLBACK(&Signals::page_ended), raw);
   g_signal_connect(content, "script-message-with-reply-received::ipc",
                    G_CALLBACK(&Signals::script_message), raw);
+  g_signal_connect(content, "script-message-received::background",
+                   G_CALLBACK(&Signals::background_message), raw);
   if (options_.automation) g_signal_connect(w->view, "close", G_CALLBACK(&Signals::view_close), raw);
   gtk::install_context_menu_filter(w->view);
   gtk::install_page_clipboard(content, w->view);

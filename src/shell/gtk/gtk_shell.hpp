@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/rendering_mode.hpp"
 #include "shell/shell.hpp"
 
 typedef struct _GMainLoop GMainLoop;
@@ -20,6 +21,7 @@ namespace quillpane::shell {
 
 namespace gtk {
 class MainQueue;
+class WindowBackground;
 }
 
 struct GtkShellOptions {
@@ -123,6 +125,8 @@ class GtkShell : public Shell {
   std::shared_ptr<gtk::MainQueue> queue_;
   WebKitWebContext* context_ = nullptr;
   WebKitSettings* settings_ = nullptr;
+  RenderingMode rendering_mode_ = RenderingMode::Software;
+  std::unique_ptr<gtk::WindowBackground> background_;
   GMainLoop* loop_ = nullptr;
 
   // Main thread only.

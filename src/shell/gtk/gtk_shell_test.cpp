@@ -163,6 +163,14 @@ class GtkShellTest : public ::testing::Test {
   }
 };
 
+// Under Xvfb the GL is Mesa's software rasterizer (or none): the views draw
+// without compositing and tell the page so.
+TEST_F(GtkShellTest, PagesOnASoftwareGlLearnTheyDrawWithoutCompositing) {
+  start({{"/index.html", html(page_with("__SHELL__.invoke('report', { rendering: __SHELL__.rendering });"))}});
+  ASSERT_TRUE(shell_->create_window(window("main")).ok());
+  EXPECT_EQ(report_from("main")["rendering"], "software");
+}
+
 TEST_F(GtkShellTest, PageCallsResolveRejectAndNameTheirWindow) {
   const std::string js = R"(
     (async () => {

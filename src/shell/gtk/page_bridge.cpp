@@ -4,11 +4,13 @@
 
 namespace quillpane::shell::gtk {
 
-std::string page_script(const std::string& label) {
-  std::string script = "(function (windowLabel) {\n";
+std::string page_script(const std::string& label, std::string_view rendering) {
+  std::string script = "(function (windowLabel, renderingMode) {\n";
   script += kBridgeScript;
   script += "\n})(";
   script += json_text(label);
+  script += ',';
+  script += json_text(std::string(rendering));
   script += ");\n";
   return script;
 }

@@ -8,6 +8,7 @@ import { logFailure, ownLabel } from "../../lib/commands";
 import { isInShell } from "../../lib/env";
 import { invoke } from "../../lib/shell/core";
 import { openUrl } from "../../lib/shell/opener";
+import { renderingMode, terminalRendererFor } from "../../lib/shell/rendering";
 import { useSettingsStore } from "../../stores/settingsStore";
 import { resolveTerminalTheme } from "../../themes/applyTheme";
 import { notifyDisposed } from "./sessionObservers";
@@ -263,9 +264,12 @@ export function fitTerminal(entry: TerminalCacheEntry): void {
   }
 }
 
-/** Loads the WebGL renderer; on a lost context the default renderer takes over. */
+/**
+ * Loads the WebGL renderer where the web view composites on a hardware GL;
+ * elsewhere, and on a lost context, the DOM renderer draws.
+ */
 export function loadWebglRenderer(entry: TerminalCacheEntry): void {
-  if (entry.webglLoaded) return;
+  if (entry.webglLoaded || terminalRendererFor(renderingMode()) !== "webgl") return;
   try {
     const addon = new WebglAddon();
     addon.onContextLoss(() => {

@@ -11,12 +11,16 @@ export type ShellHandler<T = unknown> = (message: ShellMessage<T>) => void | Pro
 
 export interface ShellBridge {
   readonly label: string;
+  /** How the web views draw: composited on a hardware GL, or without compositing on a software one. */
+  readonly rendering?: string;
   invoke(cmd: string, args?: Record<string, unknown>): Promise<unknown>;
   listen(event: string, handler: ShellHandler<any>): Promise<() => void>;
   unlisten(event: string, handler: ShellHandler<any>): void;
   emit(event: string, payload?: unknown): Promise<unknown>;
   emitTo(label: string, event: string, payload?: unknown): Promise<unknown>;
   convertFileSrc(path: string): string;
+  /** Tells the shell the page's background (a CSS colour) for the window under and before the page. */
+  setBackground?(colour: string): void;
   /** The primary selection's text ("" when none); present in the Linux shell. */
   readPrimarySelection?(): Promise<string>;
 }

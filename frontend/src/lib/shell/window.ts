@@ -1,4 +1,4 @@
-import { requireBridge } from "./bridge";
+import { findBridge, requireBridge } from "./bridge";
 import { invokePlugin } from "./core";
 import { listen, type EventCallback, type UnlistenFn } from "./event";
 import {
@@ -85,4 +85,12 @@ export function getCurrentWindow(): ShellWindow {
 export async function getWindowByLabel(label: string): Promise<ShellWindow | null> {
   const labels = await invokePlugin("plugin:window|get_all_windows");
   return labels.includes(label) ? new ShellWindow(label) : null;
+}
+
+/**
+ * Tells the shell the page's background, so that this window and the next
+ * ones show it before and under the page. Nothing outside the shell.
+ */
+export function setWindowBackground(colour: string): void {
+  if (colour) findBridge()?.setBackground?.(colour);
 }
