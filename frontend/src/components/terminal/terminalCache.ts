@@ -11,6 +11,7 @@ import { openUrl } from "../../lib/shell/opener";
 import { renderingMode, terminalRendererFor } from "../../lib/shell/rendering";
 import { useSettingsStore } from "../../stores/settingsStore";
 import { resolveTerminalTheme } from "../../themes/applyTheme";
+import { CursorIdleAddon } from "./cursorIdle";
 import { notifyDisposed } from "./sessionObservers";
 import { TerminalWriteQueue } from "./writeQueue";
 
@@ -130,6 +131,7 @@ function createEntry(config: TerminalConfig): TerminalCacheEntry {
   terminal.unicode.activeVersion = "15-graphemes";
   const searchAddon = new SearchAddon();
   terminal.loadAddon(searchAddon);
+  terminal.loadAddon(new CursorIdleAddon());
   return {
     terminal,
     fitAddon,

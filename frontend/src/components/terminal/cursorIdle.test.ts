@@ -1,0 +1,68 @@
+import { Terminal } from "@xterm/xterm";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { CURSOR_IDLE_AFTER, CursorIdleAddon } from "./cursorIdle";
+
+let terminal: Terminal;
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  terminal = new Terminal({ cursorBlink: true, allowProposedApi: true });
+  terminal.loadAddon(new CursorIdleAddon());
+});
+afterEach(() => {
+  terminal.dispose();
+  vi.useRealTimers();
+});
+
+async function written(data: string) {
+  let parsed = false;
+  terminal.write(data, () => (parsed = true));
+  for (let i = 0; i < 10 && !parsed; i++) await vi.advanceTimersByTimeAsync(0);
+  expect(parsed).toBe(true);
+}
+
+describe("cursor blink when idle", () => {
+  it("stops after the idle time and blinks again on output, input and focus", async () => {
+    await vi.advanceTimersByTimeAsync(CURSOR_IDLE_AFTER - 100);
+    expect(terminal.options.cursorBlink).toBe(true);
+    await vi.advanceTimersByTimeAsync(100);
+    expect(terminal.options.cursorBlink).toBe(false);
+
+    await written("output");
+    expect(terminal.options.cursorBlink).toBe(true);
+    await vi.advanceTimersByTimeAsync(CURSOR_IDLE_AFTER);
+    expect(terminal.options.cursorBlink).toBe(false);
+
+    terminal.input("typed");
+    expect(terminal.options.cursorBlink).toBe(true);
+    await vi.advanceTimersByTimeAsync(CURSOR_IDLE_AFTER);
+    expect(terminal.options.cursorBlink).toBe(false);
+
+    // jsdom lacks what opening a terminal asks of the window.
+    window.matchMedia ??= (() => ({ matches: false, addListener() {}, removeListener() {} })) as never;
+    const container = document.createElement("div");
+    document.body.appendChild(container);
+    terminal.open(container);
+    terminal.textarea?.focus();
+    expect(terminal.options.cursorBlink).toBe(true);
+    container.remove();
+  });
+
+  it("counts the idle time from the last activity, not the first", async () => {
+    for (let i = 0; i < 4; i++) {
+      await vi.advanceTimersByTimeAsync(CURSOR_IDLE_AFTER / 2);
+      await written(".");
+    }
+    expect(terminal.options.cursorBlink).toBe(true);
+    await vi.advanceTimersByTimeAsync(CURSOR_IDLE_AFTER - 1);
+    expect(terminal.options.cursorBlink).toBe(true);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(terminal.options.cursorBlink).toBe(false);
+  });
+
+  it("leaves nothing running once the terminal is gone", async () => {
+    terminal.dispose();
+    expect(vi.getTimerCount()).toBe(0);
+    document.body.dispatchEvent(new FocusEvent("focusin"));
+  });
+});
