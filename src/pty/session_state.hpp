@@ -26,8 +26,10 @@ namespace quillpane::pty {
 inline constexpr std::size_t READ_CHUNK_BYTES = 8'192;
 inline constexpr std::chrono::milliseconds WATCH_INTERVAL{300};
 // Output bytes a window's page may have waiting before the reader stops
-// reading (and the program writing to the terminal blocks).
-inline constexpr std::size_t OUTPUT_BACKLOG_BYTES = 2u << 20;
+// reading (and the program writing to the terminal blocks). Everything
+// waiting is drawn before a key's echo or the prompt after Ctrl+C in any
+// pane of the window: enough to keep the page busy, no more.
+inline constexpr std::size_t OUTPUT_BACKLOG_BYTES = 768u << 10;
 
 class SessionState {
  public:

@@ -42,7 +42,7 @@ constexpr const char* kBackgroundHandler = "background";
 // events cannot freeze the windows.
 constexpr int kFlushPriority = G_PRIORITY_HIGH_IDLE + 30;
 // Bytes of events in one delivery to a page at most; the rest goes next.
-constexpr size_t kFlushBytes = 1 << 20;
+constexpr size_t kFlushBytes = 512 << 10;
 // A page that ended is reloaded, up to this many times within the period.
 constexpr size_t kPageReloadsPerWindow = 3;
 constexpr auto kPageEndWindow = std::chrono::seconds(60);

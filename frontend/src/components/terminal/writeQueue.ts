@@ -7,8 +7,13 @@
 // wait), the oldest waiting output past a far larger limit is dropped: it
 // would have scrolled out of the terminal's scrollback before being seen.
 
-/** Characters handed to the terminal and not yet parsed, at most. */
-export const IN_FLIGHT_LIMIT = 2 * 1024 * 1024;
+/**
+ * Characters handed to the terminal and not yet parsed, at most. All of it is
+ * parsed and drawn before anything that arrives later in the window (a key's
+ * echo in another pane, the prompt after Ctrl+C): small enough to keep that
+ * wait short, large enough to keep the parser busy between deliveries.
+ */
+export const IN_FLIGHT_LIMIT = 512 * 1024;
 /** Waiting characters past which `room` asks the sender to wait. */
 export const ROOM_LIMIT = 256 * 1024;
 /** Waiting characters past which the oldest are dropped ... */
