@@ -158,6 +158,30 @@ describe("re-attaching to a session", () => {
     expect(e).toMatchObject({ ptyInitialized: true, lastWindowLabel: "main" });
   });
 
+  it("drops the terminal's answers to queries in the replayed scrollback, but not typed keys or live queries", async () => {
+    const e = entry();
+    shell.handle("pty_session_exists", () => true);
+    // Device attributes, cursor position and colour queries a program made earlier.
+    const queries = "\x1b[c\x1b[>c\x1b[6n\x1b]10;?\x07\x1b]11;?\x07";
+    shell.handle("pty_get_scrollback", () => `vim was here${queries}\r\n`.repeat(400));
+    // A key typed while the replay is being parsed (the parser works in chunks across timers).
+    let typed = false;
+    e.terminal.onWriteParsed(() => {
+      if (typed) return;
+      typed = true;
+      e.terminal.input("k");
+    });
+    await start(e);
+    await settle();
+    expect(shell.argsOf("pty_write").map((a) => a.data)).toEqual(["k"]);
+    // The same queries asked live are answered.
+    shell.deliver(OUTPUT, "\x1b[c\x1b[6n", "main");
+    await protocol.writeAndWait(e, "");
+    await settle();
+    const answers = shell.argsOf("pty_write").map((a) => a.data).slice(1);
+    expect(answers.join("")).toMatch(/^\x1b\[\?1;2c\x1b\[\d+;\d+R$/);
+  });
+
   it("an empty scrollback clears nothing and the held output is written in order", async () => {
     const e = entry();
     shell.handle("pty_session_exists", () => true);

@@ -4,6 +4,7 @@ import { invoke } from "../../lib/shell/core";
 import { listen } from "../../lib/shell/event";
 import { useSettingsStore } from "../../stores/settingsStore";
 import { OUTPUT_BATCH_DELAY, fitTerminal, runDisposables, type TerminalCacheEntry } from "./terminalCache";
+import { replyGuardOf, type ReplyGuard } from "./replyGuard";
 import { notifyExit, notifyOutput, notifyOutputBatch, wantsOutputBatches } from "./sessionObservers";
 
 // Binds a cached terminal to its native session: re-attaches to a session
@@ -71,6 +72,7 @@ async function attachSessionListeners(
   sessionId: string,
   label: string,
   gate: OutputGate,
+  guard: ReplyGuard,
 ): Promise<void> {
   let pending = "";
   let batchTimer: ReturnType<typeof setTimeout> | null = null;
@@ -124,6 +126,7 @@ async function attachSessionListeners(
   let focusReporting = entry.terminal.modes.sendFocusMode;
   let swallowFocusReport = false;
   const input = entry.terminal.onData((data) => {
+    if (!guard.accepts()) return;
     const reporting = entry.terminal.modes.sendFocusMode;
     if (reporting && !focusReporting) swallowFocusReport = true;
     focusReporting = reporting;
@@ -184,6 +187,7 @@ export async function startSession(
     return true;
   };
   const gate = new OutputGate((chunk) => entry.writer.push(chunk), false);
+  const guard = replyGuardOf(entry.terminal);
 
   try {
     const exists = await invoke<boolean>("pty_session_exists", { sessionId });
@@ -195,13 +199,14 @@ export async function startSession(
       const replay = entry.lastWindowLabel !== label;
       const replayGate = new OutputGate((chunk) => entry.writer.push(chunk), replay);
       try {
-        await attachSessionListeners(entry, sessionId, label, replayGate);
+        await attachSessionListeners(entry, sessionId, label, replayGate, guard);
         if (replay) {
           const scrollback = await invoke<string>("pty_get_scrollback", { sessionId });
           if (stopped("after reading the scrollback")) return;
           if (scrollback) {
             replayGate.dropHeld();
-            await writeAndWait(entry, CLEAR_SCREEN_AND_SCROLLBACK + scrollback);
+            // Its queries were answered when they were live.
+            await guard.mute(writeAndWait(entry, CLEAR_SCREEN_AND_SCROLLBACK + scrollback));
             entry.terminal.scrollToBottom();
             try {
               fitTerminal(entry);
@@ -231,7 +236,7 @@ export async function startSession(
     }
     const { cols, rows } = entry.terminal;
     // Subscribed before the spawn, so that the first prompt is not missed.
-    await attachSessionListeners(entry, sessionId, label, gate);
+    await attachSessionListeners(entry, sessionId, label, gate, guard);
     if (stopped("before spawning")) return;
     try {
       await invoke("pty_spawn", {
