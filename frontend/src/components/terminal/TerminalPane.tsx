@@ -10,7 +10,7 @@ import { matchesKeybinding } from "../../stores/keybindings";
 import { useSettingsStore } from "../../stores/settingsStore";
 import { isNoteDropActive, isPaneDragActive } from "./dropFlags";
 import { installPrimaryPaste } from "./primaryPaste";
-import { startSession } from "./sessionProtocol";
+import { restartShell, startSession } from "./sessionProtocol";
 import { formatDroppedPaths } from "./shellText";
 import {
   RESIZE_THROTTLE,
@@ -26,6 +26,7 @@ import {
 } from "./terminalCache";
 import { decideTerminalKey } from "./terminalKeys";
 import { EMPTY_SEARCH, TerminalSearchBar, type SearchState } from "./TerminalSearchBar";
+import "./terminalPane.css";
 
 export interface TerminalPaneProps {
   sessionId: string;
@@ -50,6 +51,8 @@ export function TerminalPane({ sessionId, workingDir, command, isFocused, onFocu
   const containerRef = useRef<HTMLDivElement>(null);
   const entryRef = useRef<TerminalCacheEntry | null>(null);
   const [shellError, setShellError] = useState<string | null>(null);
+  /** Exit status of a shell that ended here, while the pane waits for a new one. */
+  const [ended, setEnded] = useState<number | null>(null);
   const [atBottom, setAtBottom] = useState(true);
   const [dropOverlay, setDropOverlay] = useState(false);
   const [searchOpen, setSearchOpen] = useState(false);
@@ -64,6 +67,7 @@ export function TerminalPane({ sessionId, workingDir, command, isFocused, onFocu
     let cancelled = false;
     let initialising = true;
     setShellError(null);
+    setEnded(null);
 
     const wasPendingDisposal = cancelTerminalDisposal(sessionId);
     const current = getOrCreateTerminal(sessionId, workingDir, command);
@@ -131,6 +135,9 @@ export function TerminalPane({ sessionId, workingDir, command, isFocused, onFocu
     void startSession(current, sessionId, workingDir, () => cancelled, {
       onShellError: (text) => {
         if (!cancelled) setShellError(text);
+      },
+      onEnded: (status) => {
+        if (!cancelled) setEnded(status);
       },
     }).finally(() => {
       initialising = false;
@@ -314,6 +321,26 @@ export function TerminalPane({ sessionId, workingDir, command, isFocused, onFocu
       {dropOverlay && (
         <div className="terminal-drop-overlay">
           <span>Drop to paste path</span>
+        </div>
+      )}
+      {ended !== null && (
+        <div className="terminal-ended" role="status">
+          <span className="terminal-ended-text">
+            {ended >= 0 ? `The shell ended with exit status ${ended}.` : "The shell ended."}
+          </span>
+          <button
+            className="terminal-ended-restart"
+            onClick={(e) => {
+              e.stopPropagation();
+              const current = entryRef.current;
+              if (!current) return;
+              restartShell(current);
+              current.terminal.focus();
+            }}
+          >
+            Start New Shell
+          </button>
+          <span className="terminal-ended-hint">or press Enter</span>
         </div>
       )}
       {shellError !== null && (

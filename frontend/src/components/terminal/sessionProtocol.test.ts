@@ -273,6 +273,61 @@ describe("listeners", () => {
   });
 });
 
+describe("a shell that ends", () => {
+  it("reports its status, sends no typing anywhere, and starts a new shell in the same session on Enter", async () => {
+    const e = entry();
+    const onEnded = vi.fn();
+    shell.handle("pty_session_exists", () => false);
+    shell.handle("pty_get_session_window", () => "main");
+    await protocol.startSession(e, SID, "/src/app", () => false, { onShellError: vi.fn(), onEnded });
+    shell.deliver(EXIT, 3);
+    await settle();
+    expect(onEnded).toHaveBeenLastCalledWith(3);
+    expect(protocol.endedStatusOf(e)).toBe(3);
+
+    e.terminal.input("ls");
+    e.terminal.input("\x1b[A");
+    await settle();
+    expect(shell.argsOf("pty_write")).toEqual([]);
+    expect(shell.argsOf("pty_spawn")).toHaveLength(1);
+
+    // The native session still exists after its shell ended: Enter spawns, it does not re-attach.
+    shell.handle("pty_session_exists", () => true);
+    e.terminal.input("\r");
+    await settle();
+    expect(onEnded).toHaveBeenLastCalledWith(null);
+    expect(protocol.endedStatusOf(e)).toBeUndefined();
+    expect(shell.argsOf("pty_spawn")).toHaveLength(2);
+    expect(shell.argsOf("pty_spawn")[1]).toMatchObject({ sessionId: SID, cwd: "/src/app", windowLabel: "main" });
+    expect(shell.listenerCount(OUTPUT)).toBe(1);
+    e.terminal.input("pwd\r");
+    await settle();
+    expect(shell.argsOf("pty_write").map((a) => a.data)).toEqual(["pwd\r"]);
+  });
+
+  it("shown again it still waits for Enter; a new working folder starts a shell there at once", async () => {
+    const e = entry();
+    shell.handle("pty_session_exists", () => false);
+    shell.handle("pty_get_session_window", () => "main");
+    await start(e);
+    shell.deliver(EXIT, 0);
+    await settle();
+
+    const onEnded = vi.fn();
+    shell.handle("pty_session_exists", () => true);
+    await protocol.startSession(e, SID, "/src/app", () => false, { onShellError: vi.fn(), onEnded });
+    expect(onEnded).toHaveBeenCalledWith(0);
+    expect(shell.sequence()).not.toContain("pty_get_scrollback");
+    expect(shell.argsOf("pty_spawn")).toHaveLength(1);
+
+    const moved = cache.getOrCreateTerminal(SID, "/src/other", undefined);
+    shell.handle("pty_session_exists", () => false);
+    await protocol.startSession(moved, SID, "/src/other", () => false, { onShellError: vi.fn() });
+    expect(protocol.endedStatusOf(moved)).toBeUndefined();
+    expect(shell.argsOf("pty_spawn").at(-1)).toMatchObject({ cwd: "/src/other" });
+  });
+});
+
 describe("OutputGate", () => {
   it("passes chunks through when open, holds them while closed, and can drop what it held", () => {
     const out: string[] = [];

@@ -65,15 +65,34 @@ export class OutputGate {
 export interface SessionCallbacks {
   /** The spawn failed because the shell cannot be found or started. */
   onShellError(text: string): void;
+  /** The shell ended with this status, or (null) a new one was started. */
+  onEnded?(status: number | null): void;
 }
 
-async function attachSessionListeners(
-  entry: TerminalCacheEntry,
-  sessionId: string,
-  label: string,
-  gate: OutputGate,
-  guard: ReplyGuard,
-): Promise<void> {
+// Exit statuses of shells that ended while their terminal was attached. The
+// terminal keeps its content; Enter (or the pane's button) starts a new shell.
+const endedShells = new WeakMap<TerminalCacheEntry, number>();
+const restarters = new WeakMap<TerminalCacheEntry, () => void>();
+
+export function endedStatusOf(entry: TerminalCacheEntry): number | undefined {
+  return endedShells.get(entry);
+}
+
+/** Starts a new shell in the pane of a shell that ended; nothing otherwise. */
+export function restartShell(entry: TerminalCacheEntry): void {
+  if (endedShells.has(entry)) restarters.get(entry)?.();
+}
+
+interface Attachment {
+  sessionId: string;
+  label: string;
+  gate: OutputGate;
+  guard: ReplyGuard;
+  callbacks: SessionCallbacks;
+}
+
+async function attachSessionListeners(entry: TerminalCacheEntry, attachment: Attachment): Promise<void> {
+  const { sessionId, label, gate, guard, callbacks } = attachment;
   let pending = "";
   let batchTimer: ReturnType<typeof setTimeout> | null = null;
   const flushBatch = () => {
@@ -119,6 +138,9 @@ async function attachSessionListeners(
       }
       console.log("PTY exit:", event.payload);
       notifyExit(sessionId);
+      const status = typeof event.payload === "number" ? event.payload : -1;
+      endedShells.set(entry, status);
+      callbacks.onEnded?.(status);
     })();
   });
   entry.disposables.push(stopExit);
@@ -127,6 +149,10 @@ async function attachSessionListeners(
   let swallowFocusReport = false;
   const input = entry.terminal.onData((data) => {
     if (!guard.accepts()) return;
+    if (endedShells.has(entry)) {
+      if (data === "\r") restartShell(entry);
+      return;
+    }
     const reporting = entry.terminal.modes.sendFocusMode;
     if (reporting && !focusReporting) swallowFocusReport = true;
     focusReporting = reporting;
@@ -163,6 +189,50 @@ function startBrowserSimulation(entry: TerminalCacheEntry): void {
   entry.disposables.push(() => input.dispose());
 }
 
+/** Spawns the session's shell at the terminal's size and attaches to it. */
+async function spawnShell(
+  entry: TerminalCacheEntry,
+  attachment: Attachment,
+  workingDir: string,
+  stopped: (where: string) => boolean,
+): Promise<void> {
+  const { sessionId, label } = attachment;
+  try {
+    fitTerminal(entry);
+  } catch {
+    // Spawned at the terminal's current size.
+  }
+  const { cols, rows } = entry.terminal;
+  // Subscribed before the spawn, so that the first prompt is not missed.
+  await attachSessionListeners(entry, attachment);
+  if (stopped("before spawning")) return;
+  try {
+    await invoke("pty_spawn", {
+      sessionId,
+      cwd: workingDir,
+      cols,
+      rows,
+      windowLabel: label,
+      shell: useSettingsStore.getState().shellPath || null,
+    });
+  } catch (error) {
+    runDisposables(entry);
+    throw error;
+  }
+  if (stopped("after spawning")) return;
+  entry.ptyDims = { cols, rows };
+  entry.lastWindowLabel = label;
+  entry.ptyInitialized = true;
+  trace(`spawned ${sessionId}`);
+}
+
+function reportStartFailure(error: unknown, callbacks: SessionCallbacks, entry: TerminalCacheEntry): void {
+  logFailure("Failed to start PTY session:", error);
+  const text = typeof error === "string" ? error : String((error as Error)?.message ?? error);
+  if (isShellError(text)) callbacks.onShellError(text);
+  else entry.writer.push(`\x1b[31mFailed to start terminal: ${text}\x1b[0m\r\n`);
+}
+
 /**
  * Attaches the terminal to its session, spawning one when none exists. After
  * every awaited step a cancelled mount stops here.
@@ -186,8 +256,36 @@ export async function startSession(
     trace(`cancelled ${sessionId} ${where}`);
     return true;
   };
-  const gate = new OutputGate((chunk) => entry.writer.push(chunk), false);
   const guard = replyGuardOf(entry.terminal);
+  const attachment = (gate: OutputGate): Attachment => ({ sessionId, label, gate, guard, callbacks });
+  const liveGate = () => new OutputGate((chunk) => entry.writer.push(chunk), false);
+
+  restarters.set(entry, () => {
+    if (isCancelled()) return;
+    endedShells.delete(entry);
+    callbacks.onEnded?.(null);
+    runDisposables(entry);
+    // The new shell's prompt starts on a line of its own, below the old output.
+    entry.writer.push("\r\n");
+    spawnShell(entry, attachment(liveGate()), workingDir, stopped).catch((error) => {
+      if (!isCancelled()) reportStartFailure(error, callbacks, entry);
+    });
+  });
+
+  const ended = endedShells.get(entry);
+  if (ended !== undefined) {
+    if (entry.ptyInitialized) {
+      // Shown again (moved, re-rendered): still ended, still waiting for Enter.
+      callbacks.onEnded?.(ended);
+      const input = entry.terminal.onData((data) => {
+        if (data === "\r") restartShell(entry);
+      });
+      entry.disposables.push(() => input.dispose());
+      return;
+    }
+    // A new working folder: its shell starts below.
+    endedShells.delete(entry);
+  }
 
   try {
     const exists = await invoke<boolean>("pty_session_exists", { sessionId });
@@ -199,7 +297,7 @@ export async function startSession(
       const replay = entry.lastWindowLabel !== label;
       const replayGate = new OutputGate((chunk) => entry.writer.push(chunk), replay);
       try {
-        await attachSessionListeners(entry, sessionId, label, replayGate, guard);
+        await attachSessionListeners(entry, attachment(replayGate));
         if (replay) {
           const scrollback = await invoke<string>("pty_get_scrollback", { sessionId });
           if (stopped("after reading the scrollback")) return;
@@ -225,42 +323,13 @@ export async function startSession(
     }
 
     if (entry.ptyInitialized) {
-      // The session ended while shown: keep its last output, start nothing.
+      // The session was ended while shown: keep its last output, start nothing.
       return;
     }
 
-    try {
-      fitTerminal(entry);
-    } catch {
-      // Spawned at the terminal's current size.
-    }
-    const { cols, rows } = entry.terminal;
-    // Subscribed before the spawn, so that the first prompt is not missed.
-    await attachSessionListeners(entry, sessionId, label, gate, guard);
-    if (stopped("before spawning")) return;
-    try {
-      await invoke("pty_spawn", {
-        sessionId,
-        cwd: workingDir,
-        cols,
-        rows,
-        windowLabel: label,
-        shell: useSettingsStore.getState().shellPath || null,
-      });
-    } catch (error) {
-      runDisposables(entry);
-      throw error;
-    }
-    if (stopped("after spawning")) return;
-    entry.ptyDims = { cols, rows };
-    entry.lastWindowLabel = label;
-    entry.ptyInitialized = true;
-    trace(`spawned ${sessionId}`);
+    await spawnShell(entry, attachment(liveGate()), workingDir, stopped);
   } catch (error) {
     if (isCancelled()) return;
-    logFailure("Failed to start PTY session:", error);
-    const text = typeof error === "string" ? error : String((error as Error)?.message ?? error);
-    if (isShellError(text)) callbacks.onShellError(text);
-    else entry.writer.push(`\x1b[31mFailed to start terminal: ${text}\x1b[0m\r\n`);
+    reportStartFailure(error, callbacks, entry);
   }
 }
