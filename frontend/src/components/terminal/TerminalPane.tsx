@@ -8,6 +8,7 @@ import { onDragDropEvent } from "../../lib/shell/webview";
 import { holdListener } from "../../lib/listeners";
 import { matchesKeybinding } from "../../stores/keybindings";
 import { useSettingsStore } from "../../stores/settingsStore";
+import { installCountClamp } from "./countClamp";
 import { isNoteDropActive, isPaneDragActive } from "./dropFlags";
 import { installPrimaryPaste } from "./primaryPaste";
 import { restartShell, startSession } from "./sessionProtocol";
@@ -80,6 +81,7 @@ export function TerminalPane({ sessionId, workingDir, command, isFocused, onFocu
     if (terminal.element) {
       if (terminal.element.parentElement !== container) container.appendChild(terminal.element);
     } else {
+      installCountClamp(terminal);
       terminal.open(container);
       const bridge = findBridge();
       if (terminal.element) {
