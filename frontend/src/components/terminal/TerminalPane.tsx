@@ -10,7 +10,7 @@ import { matchesKeybinding } from "../../stores/keybindings";
 import { useSettingsStore } from "../../stores/settingsStore";
 import { installCountClamp } from "./countClamp";
 import { isNoteDropActive, isPaneDragActive } from "./dropFlags";
-import { installPrimaryPaste } from "./primaryPaste";
+import { installPaste } from "./terminalPaste";
 import { restartShell, startSession } from "./sessionProtocol";
 import { formatDroppedPaths } from "./shellText";
 import {
@@ -85,7 +85,7 @@ export function TerminalPane({ sessionId, workingDir, command, isFocused, onFocu
       terminal.open(container);
       const bridge = findBridge();
       if (terminal.element) {
-        installPrimaryPaste(terminal.element, (text) => terminal.paste(text), bridge?.readPrimarySelection?.bind(bridge));
+        installPaste(terminal.element, (text) => terminal.paste(text), bridge?.readPrimarySelection?.bind(bridge));
       }
     }
 

@@ -48,3 +48,15 @@ export function stripControlSequences(text: string): string {
     .replace(/\x1b\][^\x07]*\x07/g, "")
     .replace(/\x1b[()][0-9AB]/g, "");
 }
+
+// ESC and the C1 controls (CSI among them): what could start a sequence.
+const SEQUENCE_STARTERS = /[\u001b\u0080-\u009f]/g;
+
+/**
+ * Pasted text as it may reach a session: without ESC and C1 controls, so a
+ * paste cannot end the bracketed paste (ESC[201~) and have the rest run as
+ * typed, nor send any other sequence.
+ */
+export function sanitizePaste(text: string): string {
+  return text.replace(SEQUENCE_STARTERS, "");
+}
