@@ -97,9 +97,9 @@ export function TerminalPane({ sessionId, workingDir, command, isFocused, onFocu
         if (event.type === "keydown") terminal.selectAll();
       }
       if (decision.kind === "swallow" && decision.send) {
-        invoke("pty_write", { sessionId, data: decision.send }).catch((error) =>
-          logFailure("Failed to write to PTY:", error),
-        );
+        // Typed input like any other key: it reaches the session through the terminal.
+        event.preventDefault();
+        terminal.input(decision.send, true);
       }
       return decision.kind === "terminal";
     });

@@ -24,6 +24,39 @@ export interface KeySettings {
 
 type KeyEventLike = Pick<KeyboardEvent, "type" | "key" | "metaKey" | "ctrlKey" | "shiftKey" | "altKey">;
 
+// Ctrl with a digit or a punctuation key, as an X terminal sends it: the
+// characters from "@" to "~" become their control code (Ctrl+[ is ESC,
+// Ctrl+_ is US, Ctrl+` is NUL), and a few more have their historical codes.
+const CTRL_SPECIALS: Record<string, string> = {
+  " ": "\x00",
+  "2": "\x00",
+  "3": "\x1b",
+  "4": "\x1c",
+  "5": "\x1d",
+  "6": "\x1e",
+  "7": "\x1f",
+  "8": "\x7f",
+  "/": "\x1f",
+  "?": "\x7f",
+};
+
+/**
+ * The bytes Ctrl (without Alt or Super) and this key send, or null where the
+ * terminal's own key handling applies: letters (Ctrl+Shift+C copies), keys
+ * that are not printable characters, characters beyond ASCII. A digit or a
+ * punctuation character without a control code of its own is sent as itself.
+ */
+export function ctrlKeyBytes(event: KeyEventLike): string | null {
+  if (!event.ctrlKey || event.altKey || event.metaKey || event.key.length !== 1) return null;
+  const key = event.key;
+  if (/[A-Za-z]/.test(key)) return null;
+  if (key in CTRL_SPECIALS) return CTRL_SPECIALS[key];
+  const code = key.charCodeAt(0);
+  if (code >= 0x40 && code <= 0x7e) return String.fromCharCode(code & 0x1f);
+  if (code > 0x20 && code < 0x40) return key;
+  return null;
+}
+
 export function decideTerminalKey(event: KeyEventLike, settings: KeySettings, inShell: boolean): KeyDecision {
   const plainShiftEnter = event.key === "Enter" && event.shiftKey && !event.metaKey && !event.ctrlKey && !event.altKey;
   if (plainShiftEnter && settings.shiftEnterMode !== "disabled") {
@@ -46,5 +79,7 @@ export function decideTerminalKey(event: KeyEventLike, settings: KeySettings, in
       return { kind: "application" };
     }
   }
+  const bytes = ctrlKeyBytes(event);
+  if (bytes !== null) return event.type === "keydown" ? { kind: "swallow", send: bytes } : { kind: "swallow" };
   return { kind: "terminal" };
 }
