@@ -83,6 +83,10 @@ export function TerminalPane({ sessionId, workingDir, command, isFocused, onFocu
     } else {
       installCountClamp(terminal);
       terminal.open(container);
+      // A mouse selection becomes the primary selection through this field's
+      // text; with the field's own no-wrap style that text is taken with its
+      // runs of spaces and its line ends collapsed.
+      if (terminal.textarea) terminal.textarea.style.whiteSpace = "pre";
       const bridge = findBridge();
       if (terminal.element) {
         installPaste(terminal.element, (text) => terminal.paste(text), bridge?.readPrimarySelection?.bind(bridge));
