@@ -1,0 +1,308 @@
+// Terminals as a user meets them: real shells and programs in panes that are
+// split, popped out and closed, driven with real X input under a window
+// manager, read back through the clipboard, the screen and files.
+import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { By, Key } from 'selenium-webdriver';
+import { launch, waitForPage } from '../harness.js';
+import { count, invoke, invokeOk, sleep, switchToWindow, waitUntil, xdotool } from '../pages.js';
+
+const artifacts = path.resolve(import.meta.dirname, '../artifacts');
+const PROMPT = 'qp$ ';
+
+const text = (driver, css) =>
+  driver.executeScript((c) => [...document.querySelectorAll(c)].map((e) => e.textContent).join('\n'), css);
+
+function project(id, name, rootPath, paneId) {
+  const now = new Date().toISOString();
+  return { id, name, rootPath, terminalMode: 'embedded', layout: { root: { type: 'pane', id: paneId } }, createdAt: now, updatedAt: now };
+}
+
+/** Adds a project and opens it as the main window's only tab (the page reloads). */
+async function openProjectInMain(driver, config) {
+  await invokeOk(driver, 'save_project', { config });
+  await invokeOk(driver, 'save_workspaces', {
+    data: { workspaces: [{ id: `tab-${config.id}`, projectId: config.id, isActive: true }], activeWorkspaceId: `tab-${config.id}` },
+  });
+  await driver.executeScript('location.reload()');
+  await waitForPage(driver);
+  await waitUntil('the pane', async () => (await count(driver, '.pane-leaf')) === 1);
+}
+
+const scrollback = (driver, sessionId) => invokeOk(driver, 'pty_get_scrollback', { sessionId });
+
+/** Waits until the session's shell waits at an empty prompt; resolves with the scrollback. */
+function waitForPrompt(driver, sessionId, within = 20000) {
+  return waitUntil(`the prompt of ${sessionId}`, async () => {
+    const answer = await invoke(driver, 'pty_get_scrollback', { sessionId });
+    return answer.ok && answer.value.endsWith(PROMPT) && answer.value;
+  }, { within, every: 200 });
+}
+
+/** Waits until a command printed this line (its own line, not amid the typed command's editing codes). */
+function waitForOutputLine(driver, sessionId, line, within = 10000) {
+  return waitUntil(`the line ${JSON.stringify(line)}`, async () => {
+    const answer = await invoke(driver, 'pty_get_scrollback', { sessionId });
+    return answer.ok && (answer.value.includes(`\r${line}\r\n`) || answer.value.includes(`\n${line}\r\n`)) && answer.value;
+  }, { within });
+}
+
+async function typeInPane(driver, paneId, ...keys) {
+  const input = await driver.findElement(By.css(`.pane-leaf[data-pane-id="${paneId}"] .xterm-helper-textarea`));
+  await input.sendKeys(...keys);
+}
+
+/** The X window of this title, focused and raised, as a user's click would leave it. */
+function activateWindow(title) {
+  const id = xdotool('search', '--sync', '--onlyvisible', '--name', `^${title}$`).split('\n')[0];
+  xdotool('windowactivate', '--sync', id);
+  return id;
+}
+
+/**
+ * Runs a command line in a session as if typed. Setting the scene this way
+ * is quick; what a test is about is typed, clicked and pressed as X input.
+ */
+function runLine(driver, sessionId, line) {
+  return invokeOk(driver, 'pty_write', { sessionId, data: `${line}\r` });
+}
+
+/** Presses keys on the X window with that title, as a user does. */
+function keyOnWindow(title, keys) {
+  activateWindow(title);
+  xdotool('key', '--clearmodifiers', ...keys.split(' '));
+}
+
+/**
+ * Page position of the middle of a terminal cell of a pane (column and row
+ * from 0, from the top left of the visible screen); the web view fills its
+ * window, so this is also the position in the X window.
+ */
+function cellPosition(driver, paneId, col, row) {
+  return driver.executeScript((pane, c, r) => {
+    const leaf = document.querySelector(`.pane-leaf[data-pane-id="${pane}"]`);
+    const screen = leaf.querySelector('.xterm-screen').getBoundingClientRect();
+    // The terminal sizes its input field to one cell.
+    const field = leaf.querySelector('.xterm-helper-textarea').style;
+    const width = parseFloat(field.width);
+    const height = parseFloat(field.height);
+    const x = c < 0 ? screen.right - 2 : screen.left + (c + 0.5) * width;
+    return [Math.round(x), Math.round(screen.top + (r + 0.5) * height)];
+  }, paneId, col, row);
+}
+
+function clipboard(selection) {
+  return execFileSync('xclip', ['-o', '-selection', selection], { encoding: 'utf8', timeout: 5000 });
+}
+
+function ownSelection(selection, value) {
+  execFileSync('xclip', ['-selection', selection], { input: value, stdio: ['pipe', 'ignore', 'ignore'], timeout: 5000 });
+}
+
+async function screenshot(driver, name) {
+  mkdirSync(artifacts, { recursive: true });
+  writeFileSync(path.join(artifacts, name), await driver.takeScreenshot(), 'base64');
+}
+
+describe('terminal quality', () => {
+  const dataHome = mkdtempSync(path.join(os.tmpdir(), 'quillpane-term-quality-'));
+  const work = mkdtempSync(path.join(os.tmpdir(), 'quillpane-term-quality-work-'));
+  // Login shells read the home's profile: a home of our own with a known prompt.
+  const home = mkdtempSync(path.join(os.tmpdir(), 'quillpane-term-quality-home-'));
+  const saved = { HOME: process.env.HOME, SHELL: process.env.SHELL };
+  let app;
+  let wm;
+
+  before(async () => {
+    writeFileSync(path.join(home, '.bash_profile'), `PS1='${PROMPT}'\nunset PROMPT_COMMAND\n`);
+    process.env.HOME = home;
+    process.env.SHELL = '/bin/bash';
+    // A window manager gives the windows real keyboard focus and pointer grabs.
+    wm = spawn('openbox', [], { stdio: 'ignore' });
+    await waitUntil('openbox', () => {
+      try {
+        return execFileSync('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { encoding: 'utf8' }).includes('window id');
+      } catch {
+        return false;
+      }
+    }, { within: 30000 });
+    app = await launch({ dataHome });
+    const settings = await invokeOk(app.driver, 'get_settings');
+    await invokeOk(app.driver, 'save_settings', { settings: { ...settings, termsAcceptedAt: new Date().toISOString() } });
+  });
+  after(async () => {
+    await app?.close().catch(() => {});
+    if (wm && wm.exitCode === null) {
+      const exited = new Promise((resolve) => wm.once('exit', resolve));
+      wm.kill();
+      await exited;
+    }
+    Object.assign(process.env, saved);
+    for (const dir of [dataHome, work, home]) rmSync(dir, { recursive: true, force: true });
+  });
+
+  test('old answers to terminal queries are not typed again when the pane is split, popped out or its sibling closed', { timeout: 120_000 }, async () => {
+    const { driver } = app;
+    const sid = 'p-replay-pane-r';
+    await openProjectInMain(driver, project('p-replay', 'Replay', work, 'pane-r'));
+    await waitForPrompt(driver, sid);
+    // vim asks the terminal about itself; so does the printf (device attributes,
+    // cursor position, colours); the read takes the live answers.
+    await runLine(driver, sid, 'vim -u NONE');
+    await waitUntil('vim', async () => (await scrollback(driver, sid)).includes('\x1b[?1049h'), { within: 15000 });
+    await sleep(500);
+    await runLine(driver, sid, ':q!');
+    await waitForPrompt(driver, sid);
+    await runLine(driver, sid, "printf '\\e[c\\e[>c\\e[6n\\e]10;?\\a\\e]11;?\\a'; read -rs -t 1 -d '' answers; echo; echo asked-''ok");
+    await waitForOutputLine(driver, sid, 'asked-ok');
+    await waitForPrompt(driver, sid);
+
+    // Split: the pane is shown again from its scrollback.
+    await driver.findElement(By.css('.pane-leaf[data-pane-id="pane-r"] button[title="Split vertically (add pane to right)"]')).click();
+    await waitUntil('two panes', async () => (await count(driver, '.pane-leaf')) === 2);
+    await sleep(1500);
+    assert.ok((await scrollback(driver, sid)).endsWith(PROMPT), 'the command line after the split is empty');
+
+    // A program reading its input meanwhile gets nothing either.
+    const received = path.join(work, 'received.txt');
+    await runLine(driver, sid, `cat > ${received}`);
+    await waitUntil('cat', () => invokeOk(driver, 'pty_has_running_process', { sessionId: sid }));
+    await typeInPane(driver, 'pane-r', Key.chord(Key.META, Key.SHIFT, 'o'));
+    const label = await switchToWindow(driver, (l) => l.startsWith('project-'));
+    await waitUntil('the tab there', async () => (await count(driver, '.pane-leaf')) === 2);
+    await waitUntil('the session there', async () => (await invokeOk(driver, 'pty_get_session_window', { sessionId: sid })) === label);
+    await sleep(1000);
+    const sibling = await driver.executeScript(() => [...document.querySelectorAll('.pane-leaf')].map((e) => e.dataset.paneId).find((id) => id !== 'pane-r'));
+    await driver.findElement(By.css(`.pane-leaf[data-pane-id="${sibling}"] button[title="Close pane"]`)).click();
+    await waitUntil('one pane', async () => (await count(driver, '.pane-leaf')) === 1);
+    await sleep(1500);
+    await screenshot(driver, 'terminal-replay-no-answers.png');
+    await typeInPane(driver, 'pane-r', Key.chord(Key.CONTROL, 'd'));
+    await waitForPrompt(driver, sid);
+    assert.equal(readFileSync(received, 'utf8'), '');
+    await sleep(500);
+    assert.ok((await scrollback(driver, sid)).endsWith(PROMPT), 'the command line after cat is empty');
+    await typeInPane(driver, 'pane-r', Key.chord(Key.CONTROL, 'd'));
+    await invoke(driver, 'close_window');
+    await switchToWindow(driver, 'main');
+  });
+
+  test('a shell that exits says so with its status; Enter starts a new one that runs commands', { timeout: 90_000 }, async () => {
+    const { driver } = app;
+    const sid = 'p-exit-pane-e';
+    await openProjectInMain(driver, project('p-exit', 'Exit', work, 'pane-e'));
+    await waitForPrompt(driver, sid);
+    await runLine(driver, sid, "echo before-''exit; exit 3");
+    await waitUntil('the ended notice', async () => (await count(driver, '.terminal-ended')) === 1);
+    assert.match(await text(driver, '.terminal-ended'), /ended with exit status 3/);
+    // Typing goes nowhere while it waits.
+    await typeInPane(driver, 'pane-e', 'lost');
+    await screenshot(driver, 'terminal-shell-ended.png');
+    await typeInPane(driver, 'pane-e', Key.ENTER);
+    await waitUntil('the notice gone', async () => (await count(driver, '.terminal-ended')) === 0);
+    const fresh = await waitForPrompt(driver, sid);
+    assert.ok(!fresh.includes('lost'), JSON.stringify(fresh));
+    await typeInPane(driver, 'pane-e', "echo again-''ok", Key.ENTER);
+    await waitForOutputLine(driver, sid, 'again-ok');
+
+    // Ctrl+D ends it too; the button starts the next one.
+    await typeInPane(driver, 'pane-e', Key.chord(Key.CONTROL, 'd'));
+    await waitUntil('the ended notice', async () => (await count(driver, '.terminal-ended')) === 1);
+    assert.match(await text(driver, '.terminal-ended'), /ended with exit status 0/);
+    await driver.findElement(By.css('.terminal-ended-restart')).click();
+    await waitForPrompt(driver, sid);
+  });
+
+  test('drag-select two lines with the mouse, copy them with Ctrl+Shift+C; a middle click pastes them as two lines', { timeout: 90_000 }, async () => {
+    const { driver } = app;
+    const sid = 'p-select-pane-s';
+    await openProjectInMain(driver, project('p-select', 'Select', work, 'pane-s'));
+    await waitForPrompt(driver, sid);
+    await runLine(driver, sid, "clear; printf 'alpha  one\\nbeta two\\n'");
+    await waitForOutputLine(driver, sid, 'beta two');
+    await waitForPrompt(driver, sid);
+    await sleep(300);
+    const window = activateWindow('Select');
+    const [x0, y0] = await cellPosition(driver, 'pane-s', 0, 0);
+    const [x1, y1] = await cellPosition(driver, 'pane-s', -1, 1);
+    xdotool('mousemove', '--window', window, String(x0 - 3), String(y0));
+    xdotool('mousedown', '1');
+    try {
+      for (let i = 1; i <= 6; i++) {
+        xdotool('mousemove', '--window', window, String(Math.round(x0 + ((x1 - x0) * i) / 6)), String(Math.round(y0 + ((y1 - y0) * i) / 6)));
+        await sleep(50);
+      }
+    } finally {
+      xdotool('mouseup', '1');
+    }
+    await screenshot(driver, 'terminal-drag-selection.png');
+    keyOnWindow('Select', 'ctrl+shift+c');
+    await waitUntil('the two lines on the clipboard', () => clipboard('clipboard') === 'alpha  one\nbeta two');
+    // The selection is the primary selection too, spaces and line end kept.
+    assert.equal(clipboard('primary'), 'alpha  one\nbeta two');
+
+    const received = path.join(work, 'middle.txt');
+    await runLine(driver, sid, `cat > ${received}`);
+    await waitUntil('cat', () => invokeOk(driver, 'pty_has_running_process', { sessionId: sid }));
+    const [xm, ym] = await cellPosition(driver, 'pane-s', 2, 5);
+    xdotool('mousemove', '--window', window, String(xm), String(ym), 'click', '2');
+    await sleep(300);
+    keyOnWindow('Select', 'Return');
+    await sleep(300);
+    keyOnWindow('Select', 'ctrl+d');
+    await waitForPrompt(driver, sid);
+    assert.equal(readFileSync(received, 'utf8'), 'alpha  one\nbeta two\n');
+  });
+
+  test('Ctrl+/ and Ctrl+2 reach the program as 037 and NUL, as in an X terminal', { timeout: 60_000 }, async () => {
+    const { driver } = app;
+    const sid = 'p-keys-pane-k';
+    await openProjectInMain(driver, project('p-keys', 'Keys', work, 'pane-k'));
+    await waitForPrompt(driver, sid);
+    await runLine(driver, sid, 'od -c');
+    await waitUntil('od', () => invokeOk(driver, 'pty_has_running_process', { sessionId: sid }));
+    keyOnWindow('Keys', 'ctrl+slash ctrl+2 Return');
+    await sleep(300);
+    keyOnWindow('Keys', 'ctrl+d');
+    await waitForPrompt(driver, sid);
+    assert.match(await scrollback(driver, sid), /0000000 +037 +\\0 +\\n/);
+  });
+
+  test('a paste that tries to end the bracketed paste runs nothing', { timeout: 60_000 }, async () => {
+    const { driver } = app;
+    const sid = 'p-paste-pane-p';
+    await openProjectInMain(driver, project('p-paste', 'Paste', work, 'pane-p'));
+    await waitForPrompt(driver, sid);
+    const planted = path.join(work, 'pasted-file');
+    ownSelection('clipboard', `echo x\x1b[201~\rtouch ${planted}\r`);
+    keyOnWindow('Paste', 'super+v');
+    await waitUntil('the paste on the command line', async () => (await scrollback(driver, sid)).includes('touch'));
+    await sleep(1000);
+    await screenshot(driver, 'terminal-hostile-paste.png');
+    assert.equal(existsSync(planted), false);
+    keyOnWindow('Paste', 'ctrl+c');
+    await sleep(300);
+    assert.equal(existsSync(planted), false);
+  });
+
+  test('a pane printing a huge insert-lines count stays responsive', { timeout: 60_000 }, async () => {
+    const { driver } = app;
+    const sid = 'p-hostile-pane-h';
+    await openProjectInMain(driver, project('p-hostile', 'Hostile', work, 'pane-h'));
+    await waitForPrompt(driver, sid);
+    await runLine(driver, sid, "printf 'top\\e[1000000000Lmid\\e[1000000000M\\e[1000000000S\\e[1000000000I\\e[1000000000b\\n'; echo printed-''all");
+    await waitForOutputLine(driver, sid, 'printed-all');
+    await waitForPrompt(driver, sid);
+    const started = Date.now();
+    await typeInPane(driver, 'pane-h', "echo alive-''now", Key.ENTER);
+    await waitForOutputLine(driver, sid, 'alive-now', 3000);
+    const answered = Date.now() - started;
+    assert.equal(await driver.executeScript('return 1 + 1'), 2);
+    await screenshot(driver, 'terminal-hostile-counts.png');
+    assert.ok(answered < 3000, `answered after ${answered} ms`);
+  });
+});
