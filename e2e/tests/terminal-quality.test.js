@@ -213,8 +213,15 @@ describe('terminal quality', () => {
     await typeInPane(driver, 'pane-e', Key.chord(Key.CONTROL, 'd'));
     await waitUntil('the ended notice', async () => (await count(driver, '.terminal-ended')) === 1);
     assert.match(await text(driver, '.terminal-ended'), /ended with exit status 0/);
+    // Popped out ended, it is still ended there; the button starts the next shell.
+    await typeInPane(driver, 'pane-e', Key.chord(Key.META, Key.SHIFT, 'o'));
+    await switchToWindow(driver, (l) => l.startsWith('project-'));
+    await waitUntil('the ended notice there', async () => (await count(driver, '.terminal-ended')) === 1);
+    assert.equal(await text(driver, '.terminal-ended-text'), 'The shell ended.');
     await driver.findElement(By.css('.terminal-ended-restart')).click();
     await waitForPrompt(driver, sid);
+    await invoke(driver, 'close_window');
+    await switchToWindow(driver, 'main');
   });
 
   test('drag-select two lines with the mouse, copy them with Ctrl+Shift+C; a middle click pastes them as two lines', { timeout: 90_000 }, async () => {

@@ -133,6 +133,9 @@ describe("spawning a session", () => {
 });
 
 describe("re-attaching to a session", () => {
+  // A live shell has a working folder.
+  beforeEach(() => shell.handle("pty_get_cwd", () => "/src/app"));
+
   it("takes the session, replays its scrollback once, and keeps output that arrives meanwhile", async () => {
     const e = entry();
     shell.handle("pty_session_exists", () => true);
@@ -150,6 +153,7 @@ describe("re-attaching to a session", () => {
       "pty_session_exists",
       "pty_set_session_window",
       "pty_get_scrollback",
+      "pty_get_cwd",
     ]);
     expect(shell.argsOf("pty_set_session_window")).toEqual([{ sessionId: SID, windowLabel: "main" }]);
     expect(written).toEqual(["\x1b[2J\x1b[3J\x1b[Hold output\r\n", "late"]);
@@ -303,6 +307,22 @@ describe("a shell that ends", () => {
     e.terminal.input("pwd\r");
     await settle();
     expect(shell.argsOf("pty_write").map((a) => a.data)).toEqual(["pwd\r"]);
+  });
+
+  it("a session that comes from another window with its shell already ended shows it ended, status unknown", async () => {
+    const e = entry();
+    const onEnded = vi.fn();
+    shell.handle("pty_session_exists", () => true);
+    shell.handle("pty_get_scrollback", () => "logout\r\n");
+    shell.handle("pty_get_cwd", () => null);
+    await protocol.startSession(e, SID, "/src/app", () => false, { onShellError: vi.fn(), onEnded });
+    expect(onEnded).toHaveBeenCalledWith(protocol.UNKNOWN_STATUS);
+    e.terminal.input("ls");
+    await settle();
+    expect(shell.argsOf("pty_write")).toEqual([]);
+    e.terminal.input("\r");
+    await settle();
+    expect(shell.argsOf("pty_spawn")).toHaveLength(1);
   });
 
   it("shown again it still waits for Enter; a new working folder starts a shell there at once", async () => {

@@ -72,6 +72,8 @@ export interface SessionCallbacks {
 // Exit statuses of shells that ended while their terminal was attached. The
 // terminal keeps its content; Enter (or the pane's button) starts a new shell.
 const endedShells = new WeakMap<TerminalCacheEntry, number>();
+/** The status of a shell whose end was not seen here. */
+export const UNKNOWN_STATUS = -1;
 const restarters = new WeakMap<TerminalCacheEntry, () => void>();
 
 export function endedStatusOf(entry: TerminalCacheEntry): number | undefined {
@@ -138,7 +140,7 @@ async function attachSessionListeners(entry: TerminalCacheEntry, attachment: Att
       }
       console.log("PTY exit:", event.payload);
       notifyExit(sessionId);
-      const status = typeof event.payload === "number" ? event.payload : -1;
+      const status = typeof event.payload === "number" ? event.payload : UNKNOWN_STATUS;
       endedShells.set(entry, status);
       callbacks.onEnded?.(status);
     })();
@@ -319,6 +321,13 @@ export async function startSession(
       entry.lastWindowLabel = label;
       entry.ptyInitialized = true;
       trace(`re-attached ${sessionId}`);
+      // A session whose shell ended before it came here (its exit went to
+      // the window it came from) has no working folder any more.
+      if (replay && (await invoke<string | null>("pty_get_cwd", { sessionId }).catch(() => "")) === null) {
+        if (stopped("after the shell check")) return;
+        endedShells.set(entry, UNKNOWN_STATUS);
+        callbacks.onEnded?.(UNKNOWN_STATUS);
+      }
       return;
     }
 
