@@ -83,8 +83,12 @@ function keyOnWindow(title, keys) {
  * window, so this is also the position in the X window.
  */
 function cellPosition(driver, paneId, col, row) {
-  return driver.executeScript((pane, c, r) => {
-    const leaf = document.querySelector(`.pane-leaf[data-pane-id="${pane}"]`);
+  return cellPositionIn(driver, `.pane-leaf[data-pane-id="${paneId}"]`, col, row);
+}
+
+function cellPositionIn(driver, root, col, row) {
+  return driver.executeScript((rootCss, c, r) => {
+    const leaf = document.querySelector(rootCss);
     const screen = leaf.querySelector('.xterm-screen').getBoundingClientRect();
     // The terminal sizes its input field to one cell.
     const field = leaf.querySelector('.xterm-helper-textarea').style;
@@ -92,7 +96,21 @@ function cellPosition(driver, paneId, col, row) {
     const height = parseFloat(field.height);
     const x = c < 0 ? screen.right - 2 : screen.left + (c + 0.5) * width;
     return [Math.round(x), Math.round(screen.top + (r + 0.5) * height)];
-  }, paneId, col, row);
+  }, root, col, row);
+}
+
+/** Drags with the left button held from one window position to another, in small steps, as a hand does. */
+async function drag(window, [x0, y0], [x1, y1]) {
+  xdotool('mousemove', '--window', window, String(x0), String(y0));
+  xdotool('mousedown', '1');
+  try {
+    for (let i = 1; i <= 6; i++) {
+      xdotool('mousemove', '--window', window, String(Math.round(x0 + ((x1 - x0) * i) / 6)), String(Math.round(y0 + ((y1 - y0) * i) / 6)));
+      await sleep(50);
+    }
+  } finally {
+    xdotool('mouseup', '1');
+  }
 }
 
 function clipboard(selection) {
@@ -143,6 +161,32 @@ describe('terminal quality', () => {
     }
     Object.assign(process.env, saved);
     for (const dir of [dataHome, work, home]) rmSync(dir, { recursive: true, force: true });
+  });
+
+  test("a drag selection in the welcome view's quick terminal stays there to be copied; a click still opens it", { timeout: 90_000 }, async () => {
+    const { driver } = app;
+    await driver.executeScript('location.reload()');
+    await waitForPage(driver);
+    await waitUntil('the quick terminal', async () => (await count(driver, '.quick-terminal-card .xterm-screen')) === 1, { within: 20000 });
+    const sid = await waitUntil('its session', async () =>
+      Object.keys(await invokeOk(driver, 'pty_get_all_foreground_processes')).find((id) => id.startsWith('quick-term-preview-')),
+    );
+    await waitForPrompt(driver, sid);
+    await runLine(driver, sid, "clear; printf 'quick  one\\nquick two\\n'");
+    await waitForOutputLine(driver, sid, 'quick two');
+    await waitForPrompt(driver, sid);
+    await sleep(300);
+    const window = activateWindow('QuillPane');
+    const card = '.quick-terminal-card';
+    const [x0, y0] = await cellPositionIn(driver, card, 0, 0);
+    await drag(window, [x0 - 3, y0], await cellPositionIn(driver, card, -1, 1));
+    await sleep(500);
+    await screenshot(driver, 'terminal-quick-selection.png');
+    assert.equal(await count(driver, card), 1, 'the drag did not open the quick terminal as a tab');
+    keyOnWindow('QuillPane', 'ctrl+shift+c');
+    await waitUntil('the two lines on the clipboard', () => clipboard('clipboard') === 'quick  one\nquick two');
+    xdotool('mousemove', '--window', window, String(x0), String(y0), 'click', '1');
+    await waitUntil('the quick terminal as a tab', async () => (await count(driver, '.pane-leaf')) === 1);
   });
 
   test('old answers to terminal queries are not typed again when the pane is split, popped out or its sibling closed', { timeout: 120_000 }, async () => {
@@ -236,16 +280,7 @@ describe('terminal quality', () => {
     const window = activateWindow('Select');
     const [x0, y0] = await cellPosition(driver, 'pane-s', 0, 0);
     const [x1, y1] = await cellPosition(driver, 'pane-s', -1, 1);
-    xdotool('mousemove', '--window', window, String(x0 - 3), String(y0));
-    xdotool('mousedown', '1');
-    try {
-      for (let i = 1; i <= 6; i++) {
-        xdotool('mousemove', '--window', window, String(Math.round(x0 + ((x1 - x0) * i) / 6)), String(Math.round(y0 + ((y1 - y0) * i) / 6)));
-        await sleep(50);
-      }
-    } finally {
-      xdotool('mouseup', '1');
-    }
+    await drag(window, [x0 - 3, y0], [x1, y1]);
     await screenshot(driver, 'terminal-drag-selection.png');
     keyOnWindow('Select', 'ctrl+shift+c');
     await waitUntil('the two lines on the clipboard', () => clipboard('clipboard') === 'alpha  one\nbeta two');

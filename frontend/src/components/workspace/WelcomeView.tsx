@@ -7,7 +7,7 @@ import { homeDir } from "../../lib/shell/path";
 import { keybindingParts, type Keybinding } from "../../stores/keybindings";
 import { useProjectStore } from "../../stores/projectStore";
 import { useSettingsStore } from "../../stores/settingsStore";
-import { rekeyTerminal } from "../terminal/terminalCache";
+import { rekeyTerminal, terminalCache } from "../terminal/terminalCache";
 import { TerminalPane } from "../terminal/TerminalPane";
 
 export interface WelcomeViewProps {
@@ -85,8 +85,14 @@ export function WelcomeView(props: WelcomeViewProps) {
   return (
     <div className={`add-chooser-overlay${exiting ? " exiting" : ""}`}>
       {offered && folder !== null && (
-        // Captured, so that a click in the live terminal expands it too.
-        <div className="quick-terminal-card" onClickCapture={() => void expand()}>
+        // Captured, so that a click in the live terminal expands it too; not
+        // the click that ends a drag selection there (the selection would go).
+        <div
+          className="quick-terminal-card"
+          onClickCapture={() => {
+            if (!terminalCache.get(previewSession)?.terminal.hasSelection()) void expand();
+          }}
+        >
           <div className="quick-terminal-label">Quick Terminal</div>
           <div className="quick-terminal-content">
             <TerminalPane sessionId={previewSession} workingDir={folder} isFocused={false} />
