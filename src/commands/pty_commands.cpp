@@ -1,6 +1,7 @@
 // The terminal commands and shell detection.
 #include <memory>
 
+#include "commands/blocking_task.hpp"
 #include "commands/command_lists.hpp"
 #include "lib/logging.hpp"
 #include "pty/manager.hpp"
@@ -172,8 +173,9 @@ void pty_get_all_foreground_processes(App&, shell::Invocation& call) {
   call.responder->resolve(out);
 }
 
+// Up to five `which` runs: never on the main thread.
 void detect_shells(App&, shell::Invocation& call) {
-  reply(call, Result<std::vector<pty::ShellInfo>>(pty::detect_shells()));
+  reply(call, run_blocking([] { return pty::detect_shells(); }, "Task join error: "));
 }
 
 }  // namespace
@@ -192,7 +194,7 @@ dispatcher::CommandList pty_commands() {
       {"pty_get_cwd", Mode::Sync, pty_get_cwd, {}},
       {"pty_rename_session", Mode::Sync, pty_rename_session, {}},
       {"pty_get_all_foreground_processes", Mode::Sync, pty_get_all_foreground_processes, {}},
-      {"detect_shells", Mode::Sync, detect_shells, {}},
+      {"detect_shells", Mode::Async, detect_shells, {}},
   };
 }
 

@@ -90,15 +90,22 @@ void handle_open_in_editor(App&, shell::Invocation& call) {
       in.read(args::req<std::string>("editorBinary"), args::req<std::string>("path"), args::opt<bool>("confirmed"));
   if (!read) return reply_error(call, read.error());
   auto& [binary, path, confirmed] = *read;
-  // The search path is only needed for the detection of an unconfirmed call.
+  // The search path is only needed for the detection of an unconfirmed call,
+  // which runs up to nine programs: on the blocking pool, like the start.
   const bool is_confirmed = confirmed.value_or(false);
-  const Status opened = open_in_editor(binary, path, is_confirmed, is_confirmed ? "" : expanded_path());
-  reply(call, opened);
+  auto opened = run_blocking(
+      [binary = binary, path = path, is_confirmed] {
+        return open_in_editor(binary, path, is_confirmed, is_confirmed ? "" : expanded_path());
+      },
+      kTaskJoinError);
+  if (!opened) return reply_error(call, opened.error());
+  const Status& started = *opened;
+  reply(call, started);
 }
 
+// Up to nine `which` runs, one after another: never on the main thread.
 void handle_detect_editors(App&, shell::Invocation& call) {
-  const std::string search_path = expanded_path();
-  reply(call, Result<std::vector<EditorInfo>>(detect_editors(search_path)));
+  reply(call, run_blocking([] { return detect_editors(expanded_path()); }, kTaskJoinError));
 }
 
 void handle_open_file_in_default_app(App&, shell::Invocation& call) {
@@ -164,8 +171,8 @@ dispatcher::CommandList utility_commands() {
       {"read_project_hints", Mode::Async, read_project_hints, {}},
       {"check_path", Mode::Sync, check_path, {}},
       {"create_directory", Mode::Async, create_directory, {}},
-      {"open_in_editor", Mode::Sync, handle_open_in_editor, {}},
-      {"detect_editors", Mode::Sync, handle_detect_editors, {}},
+      {"open_in_editor", Mode::Async, handle_open_in_editor, {}},
+      {"detect_editors", Mode::Async, handle_detect_editors, {}},
       {"open_file_in_default_app", Mode::Async, handle_open_file_in_default_app, {}},
       {"clipboard_write", Mode::Sync, clipboard_write, {}},
       {"git_diff_stat", Mode::Async, git_diff_stat, {}},

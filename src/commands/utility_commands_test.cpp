@@ -155,6 +155,23 @@ TEST_F(UtilityCommands, EditorsAreDetectedOnTheSearchPathAndOpened) {
             "Path does not exist: " + project.path() + "/missing");
 }
 
+TEST_F(UtilityCommands, DetectionsAnswerFromTheBlockingPool) {
+  // A slow `which`: a detection run on the calling (main) thread would have
+  // answered before the call returned.
+  TempFolder bin;
+  const std::string which = bin.path() + "/which";
+  std::ofstream(which) << "#!/bin/sh\nsleep 0.2\nexec /usr/bin/which \"$@\"\n";
+  fs::permissions(which, fs::perms::owner_all);
+  ScopedEnv path_env("PATH", bin.path() + ":/usr/bin:/bin");
+  for (const char* command : {"detect_editors", "detect_shells"}) {
+    auto future = shell_.invoke("main", command, json::object());
+    EXPECT_EQ(future.wait_for(std::chrono::seconds(0)), std::future_status::timeout) << command;
+    ASSERT_TRUE(shell_.wait(future, std::chrono::seconds(30))) << command;
+    const auto answer = future.get();
+    EXPECT_TRUE(answer.ok && answer.json().is_array()) << command << ": " << answer.value;
+  }
+}
+
 TEST_F(UtilityCommands, UnknownEditorsNeedConfirmation) {
   FakePrograms bin;
   const std::string editor = bin.add("my-editor");  // not a known editor
