@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { Suspense, lazy, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import "./styles/app.css";
 import { appServices, type Release } from "./app/appServices";
 import { migrateLocalStorage } from "./app/migrateLocalStorage";
@@ -9,8 +9,6 @@ import { windowTitle } from "./app/windowTitle";
 import { ErrorBoundary } from "./components/panes/ErrorBoundary";
 import { TabBar } from "./components/tabs/TabBar";
 import { TermsGate } from "./components/workspace/TermsGate";
-import { WelcomeView } from "./components/workspace/WelcomeView";
-import { WorkspaceView } from "./components/workspace/WorkspaceView";
 import { logFailure, ownLabel } from "./lib/commands";
 import { isInShell } from "./lib/env";
 import { holdListener } from "./lib/listeners";
@@ -32,6 +30,14 @@ import { useSettingsStore } from "./stores/settingsStore";
 import { getTabKey, useWorkspaceStore } from "./stores/workspaceStore";
 import { worktreeAccess } from "./stores/worktreeAccess";
 import { applyThemeToDocument } from "./themes/applyTheme";
+
+// The views that hold terminals bring xterm.js, most of the page's code: they
+// come in a chunk of their own, fetched once the start-up commands are on
+// their way, so that neither the first command nor the stores wait for it.
+const loadWelcomeView = () => import("./components/workspace/WelcomeView");
+const loadWorkspaceView = () => import("./components/workspace/WorkspaceView");
+const WelcomeView = lazy(() => loadWelcomeView().then((m) => ({ default: m.WelcomeView })));
+const WorkspaceView = lazy(() => loadWorkspaceView().then((m) => ({ default: m.WorkspaceView })));
 
 /** How long the welcome view stays over a tab made from its quick terminal. */
 const QUICK_TERMINAL_EXPANSION_MS = 350;
@@ -132,6 +138,9 @@ export default function App() {
     void settings.detectShells();
     applyThemeToDocument(settings.theme);
     if (settings.uiScale !== 1) document.documentElement.style.fontSize = `${16 * settings.uiScale}px`;
+    // Whichever of the two the stores call for, it is on its way by then.
+    void loadWelcomeView().catch(() => {});
+    void loadWorkspaceView().catch(() => {});
 
     return () => stops.forEach((stop) => stop());
   }, [dedicated]);
@@ -432,7 +441,9 @@ export default function App() {
   // Only overlays with a view of their own cover the tabs.
   const overlayContent =
     overlay === "chooser" ? (
-      <WelcomeView {...welcomeActions} />
+      <Suspense fallback={null}>
+        <WelcomeView {...welcomeActions} />
+      </Suspense>
     ) : null;
   const overlayActive = overlayContent !== null;
 
@@ -465,10 +476,14 @@ export default function App() {
             <ErrorBoundary>{overlayContent}</ErrorBoundary>
             <div className="workspace-container" style={{ display: overlayActive ? "none" : "contents" }}>
               {(workspaces.length === 0 || expanding) && (
-                <WelcomeView {...welcomeActions} isDedicatedWindow={dedicated} onQuickTermExpand={quickTermExpand} />
+                <Suspense fallback={null}>
+                  <WelcomeView {...welcomeActions} isDedicatedWindow={dedicated} onQuickTermExpand={quickTermExpand} />
+                </Suspense>
               )}
               {workspaces.map((tab) => (
-                <WorkspaceView key={tab.id} workspace={tab} isActive={tab.id === activeWorkspaceId} />
+                <Suspense key={tab.id} fallback={null}>
+                  <WorkspaceView workspace={tab} isActive={tab.id === activeWorkspaceId} />
+                </Suspense>
               ))}
             </div>
           </main>

@@ -72,6 +72,8 @@ describe("startPage", () => {
       const root = freshRoot();
       await act(async () => {
         await startPage(search, root);
+        // The views it loads on demand arrive within the test.
+        await vi.dynamicImportSettled();
       });
       expect(root.querySelector(":scope > .app")).not.toBeNull();
       expect(document.querySelector(".tab-drag-ghost")).toBeNull();

@@ -13,9 +13,12 @@ export async function startPage(search: string, rootElement: HTMLElement | null)
   if (!rootElement) {
     throw new Error("root element not found");
   }
-  const React = await import("react");
-  const { createRoot } = await import("react-dom/client");
-  const { default: App } = await import("./App");
+  // Fetched side by side: one after another, each would wait for the last.
+  const [React, { createRoot }, { default: App }] = await Promise.all([
+    import("react"),
+    import("react-dom/client"),
+    import("./App"),
+  ]);
   createRoot(rootElement).render(
     React.createElement(React.StrictMode, null, React.createElement(App)),
   );

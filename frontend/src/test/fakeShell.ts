@@ -92,10 +92,16 @@ export function installFakeShell(label = "main"): FakeShell {
 
 /** Lets every pending promise chain of the page run to its end. */
 export async function settle(): Promise<void> {
-  for (let i = 0; i < 3; i++) {
-    if (vi.isFakeTimers()) await vi.advanceTimersByTimeAsync(0);
-    else await new Promise((resolve) => setTimeout(resolve, 0));
-  }
+  const turns = async () => {
+    for (let i = 0; i < 3; i++) {
+      if (vi.isFakeTimers()) await vi.advanceTimersByTimeAsync(0);
+      else await new Promise((resolve) => setTimeout(resolve, 0));
+    }
+  };
+  await turns();
+  // Views loaded on demand: their modules arrive, then they render.
+  await vi.dynamicImportSettled();
+  await turns();
 }
 
 /**

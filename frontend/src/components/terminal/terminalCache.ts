@@ -2,7 +2,7 @@ import { FitAddon } from "@xterm/addon-fit";
 import { SearchAddon } from "@xterm/addon-search";
 import { UnicodeGraphemesAddon } from "@xterm/addon-unicode-graphemes";
 import { WebLinksAddon } from "@xterm/addon-web-links";
-import { WebglAddon } from "@xterm/addon-webgl";
+import type { WebglAddon } from "@xterm/addon-webgl";
 import { type ITheme, Terminal } from "@xterm/xterm";
 import { logFailure, ownLabel } from "../../lib/commands";
 import { isInShell } from "../../lib/env";
@@ -267,24 +267,32 @@ export function fitTerminal(entry: TerminalCacheEntry): void {
 }
 
 /**
- * Loads the WebGL renderer where the web view composites on a hardware GL;
+ * Loads the WebGL renderer where the web view composites on a hardware GL,
+ * its code fetched on first use (the first screen does not wait for it);
  * elsewhere, and on a lost context, the DOM renderer draws.
  */
 export function loadWebglRenderer(entry: TerminalCacheEntry): void {
   if (entry.webglLoaded || terminalRendererFor(renderingMode()) !== "webgl") return;
-  try {
-    const addon = new WebglAddon();
-    addon.onContextLoss(() => {
-      addon.dispose();
-      entry.webglLoaded = false;
-      entry.webglAddon = null;
-    });
-    entry.terminal.loadAddon(addon);
-    entry.webglLoaded = true;
-    entry.webglAddon = addon;
-  } catch {
-    // No WebGL2 here: the default renderer draws.
-  }
+  entry.webglLoaded = true;
+  const failed = () => {
+    entry.webglLoaded = false;
+    entry.webglAddon = null;
+  };
+  import("@xterm/addon-webgl").then(({ WebglAddon }) => {
+    if (!entry.webglLoaded || !entry.terminal.element) return failed();
+    try {
+      const addon = new WebglAddon();
+      addon.onContextLoss(() => {
+        addon.dispose();
+        failed();
+      });
+      entry.terminal.loadAddon(addon);
+      entry.webglAddon = addon;
+    } catch {
+      // No WebGL2 here: the default renderer draws.
+      failed();
+    }
+  }, failed);
 }
 
 function afterTwoFrames(fn: () => void): void {
