@@ -11,6 +11,7 @@ import { TabBar } from "./components/tabs/TabBar";
 import { TermsGate } from "./components/workspace/TermsGate";
 import { logFailure, ownLabel } from "./lib/commands";
 import { isInShell } from "./lib/env";
+import { homeFolder } from "./lib/homeFolder";
 import { holdListener } from "./lib/listeners";
 import { SETTINGS_CHANGED, listenForOtherWindows } from "./lib/notices";
 import { getVersion } from "./lib/shell/app";
@@ -138,9 +139,11 @@ export default function App() {
     void settings.detectShells();
     applyThemeToDocument(settings.theme);
     if (settings.uiScale !== 1) document.documentElement.style.fontSize = `${16 * settings.uiScale}px`;
-    // Whichever of the two the stores call for, it is on its way by then.
+    // Whichever of the two the stores call for, it is on its way by then,
+    // and so is the folder of the welcome view's quick terminal.
     void loadWelcomeView().catch(() => {});
     void loadWorkspaceView().catch(() => {});
+    if (isInShell() && !dedicated) void homeFolder().catch(() => {});
 
     return () => stops.forEach((stop) => stop());
   }, [dedicated]);

@@ -3,7 +3,7 @@ import { FolderPlus, Plus } from "lucide-react";
 import { v4 as uuidv4 } from "uuid";
 import { isInShell } from "../../lib/env";
 import { invoke } from "../../lib/shell/core";
-import { homeDir } from "../../lib/shell/path";
+import { homeFolder, knownHomeFolder } from "../../lib/homeFolder";
 import { keybindingParts, type Keybinding } from "../../stores/keybindings";
 import { useProjectStore } from "../../stores/projectStore";
 import { useSettingsStore } from "../../stores/settingsStore";
@@ -40,7 +40,13 @@ export function WelcomeView(props: WelcomeViewProps) {
   const keybindings = useSettingsStore((s) => s.keybindings);
   const defaultProjectRoot = useSettingsStore((s) => s.defaultProjectRoot);
   const offered = isInShell() && isDedicatedWindow !== true;
-  const [folder, setFolder] = useState<string | null>(null);
+  // Known at once when start-up has asked for the home folder already.
+  const [folder, setFolder] = useState<string | null>(() => {
+    if (!offered) return null;
+    if (defaultProjectRoot) return defaultProjectRoot;
+    const home = knownHomeFolder();
+    return home === null ? null : home || FALLBACK_FOLDER;
+  });
   const [exiting, setExiting] = useState(false);
   const expansionStarted = useRef(false);
 
@@ -51,7 +57,7 @@ export function WelcomeView(props: WelcomeViewProps) {
       return;
     }
     let live = true;
-    homeDir()
+    homeFolder()
       .then((home) => live && setFolder(home || FALLBACK_FOLDER))
       .catch(() => live && setFolder(FALLBACK_FOLDER));
     return () => {
