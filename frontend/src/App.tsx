@@ -43,6 +43,9 @@ const WorkspaceView = lazy(() => loadWorkspaceView().then((m) => ({ default: m.W
 /** How long the welcome view stays over a tab made from its quick terminal. */
 const QUICK_TERMINAL_EXPANSION_MS = 350;
 const UPDATE_CHECK_DELAY_MS = 3000;
+// Editor and shell detection start about fourteen small programs; nothing on
+// the first screen needs their answers, so they wait until it has settled.
+const DETECTION_DELAY_MS = 1500;
 
 type Overlay = "settings" | "chooser" | "scan" | "newProject" | "editProject" | null;
 
@@ -135,8 +138,11 @@ export default function App() {
     }
 
     const settings = useSettingsStore.getState();
-    void settings.detectEditors();
-    void settings.detectShells();
+    const detection = setTimeout(() => {
+      void useSettingsStore.getState().detectEditors();
+      void useSettingsStore.getState().detectShells();
+    }, DETECTION_DELAY_MS);
+    stops.push(() => clearTimeout(detection));
     applyThemeToDocument(settings.theme);
     if (settings.uiScale !== 1) document.documentElement.style.fontSize = `${16 * settings.uiScale}px`;
     // Whichever of the two the stores call for, it is on its way by then,
