@@ -1,5 +1,5 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell, settle, type FakeShell } from "./test/fakeShell";
 
 vi.mock("./components/panes/PaneGrid", () => ({
@@ -30,6 +30,14 @@ async function boot(label: string, search: string, settings: Record<string, unkn
   render(<App />);
   await act(() => settle());
 }
+
+// The first import transforms every module of the page, xterm.js among them
+// (the views load it on demand): a one-time cost that is no test's time.
+beforeAll(async () => {
+  await import("./App");
+  await import("./components/workspace/WelcomeView");
+  await import("./components/workspace/WorkspaceView");
+}, 60_000);
 
 beforeEach(() => {
   vi.useFakeTimers({ shouldAdvanceTime: true });
