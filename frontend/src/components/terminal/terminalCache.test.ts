@@ -44,11 +44,13 @@ describe("terminal renderer", () => {
     expect(entry.webglLoaded).toBe(false);
   });
 
-  it("loads WebGL once on a hardware GL and falls back to the DOM renderer on a lost context", () => {
+  it("loads WebGL once on a hardware GL and falls back to the DOM renderer on a lost context", async () => {
     inShell("hardware");
     const entry = cache.getOrCreateTerminal("t-hardware", "/src", undefined);
     cache.loadWebglRenderer(entry);
     cache.loadWebglRenderer(entry);
+    // The add-on's code arrives on demand.
+    await vi.dynamicImportSettled();
     expect(webgl.created).toBe(1);
     expect(entry.webglLoaded).toBe(true);
 

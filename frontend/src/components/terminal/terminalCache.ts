@@ -279,7 +279,8 @@ export function loadWebglRenderer(entry: TerminalCacheEntry): void {
     entry.webglAddon = null;
   };
   import("@xterm/addon-webgl").then(({ WebglAddon }) => {
-    if (!entry.webglLoaded || !entry.terminal.element) return failed();
+    // A terminal disposed meanwhile (gone from the cache) gets no renderer.
+    if (!entry.webglLoaded || ![...terminalCache.values()].includes(entry)) return failed();
     try {
       const addon = new WebglAddon();
       addon.onContextLoss(() => {
