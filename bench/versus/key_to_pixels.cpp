@@ -97,6 +97,9 @@ class Grabber {
           shmctl(shm_.shmid, IPC_RMID, nullptr);  // freed once both sides detach
           use_shm_ = true;
         } else {
+          if (shm_.shmid >= 0) shmctl(shm_.shmid, IPC_RMID, nullptr);
+          if (shm_.shmaddr != reinterpret_cast<char*>(-1)) shmdt(shm_.shmaddr);
+          image_->data = nullptr;
           XDestroyImage(image_);
           image_ = nullptr;
         }

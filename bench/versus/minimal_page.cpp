@@ -34,11 +34,10 @@ int main(int argc, char** argv) {
   gtk_window_set_default_size(GTK_WINDOW(window), 1200, 800);
   gtk_window_set_title(GTK_WINDOW(window), "minimal-page");
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  g_autoptr(WebKitUserContentManager) content = webkit_user_content_manager_new();
   g_signal_connect(content, "script-message-received::ready", G_CALLBACK(on_message), nullptr);
   webkit_user_content_manager_register_script_message_handler(content, "ready");
   GtkWidget* view = webkit_web_view_new_with_user_content_manager(content);
-  g_object_unref(content);
   gtk_container_add(GTK_CONTAINER(window), view);
   webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), kPage, "about:blank");
   gtk_widget_show_all(window);

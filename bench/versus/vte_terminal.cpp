@@ -41,9 +41,8 @@ void on_destroyed(GtkWidget*, gpointer) {
 GtkWidget* new_terminal(const Options& o) {
   GtkWidget* widget = vte_terminal_new();
   auto* term = VTE_TERMINAL(widget);
-  PangoFontDescription* font = pango_font_description_from_string(o.font.c_str());
+  g_autoptr(PangoFontDescription) font = pango_font_description_from_string(o.font.c_str());
   vte_terminal_set_font(term, font);
-  pango_font_description_free(font);
   vte_terminal_set_size(term, o.cols, o.rows);
   const GdkRGBA fg{0.85, 0.85, 0.85, 1}, bg{0.12, 0.12, 0.12, 1};
   vte_terminal_set_colors(term, &fg, &bg, nullptr, 0);

@@ -552,8 +552,9 @@ async function measureStart(template) {
   record('start → first message', 'minimal page', page, `median ${fmt(page, 0)} ms (${spread(col(runs.page, 'firstMessage'))})`);
   const sp = median(col(runs.quillpane, 'shellSpawned'));
   const pr = median(col(runs.quillpane, 'prompt'));
-  record('start → shell spawned', 'quillpane', sp, `median ${fmt(sp, 0)} ms (${spread(col(runs.quillpane, 'shellSpawned'))}), ${fmt(sp - q1, 0)} ms after the first command`);
-  record('start → shell prompt', 'quillpane', pr, `median ${fmt(pr, 0)} ms (${spread(col(runs.quillpane, 'prompt'))})`);
+  record('start → shell spawned', 'quillpane', sp, `median ${fmt(sp, 0)} ms (${spread(col(runs.quillpane, 'shellSpawned'))}) (as logged by the page)`);
+  const after = median(runs.quillpane.map((r) => r.prompt - r.firstCommand));
+  record('start → shell prompt', 'quillpane', pr, `median ${fmt(pr, 0)} ms (${spread(col(runs.quillpane, 'prompt'))}), ${fmt(after, 0)} ms after the first command`);
   if (runs.vte.length) {
     const v = median(col(runs.vte, 'prompt'));
     record('start → shell prompt', 'vte', v, `median ${fmt(v, 0)} ms (${spread(col(runs.vte, 'prompt'))})`);
@@ -567,6 +568,9 @@ console.log(`versus-native: ${binary}\n${began.toISOString()}  load ${load()}  (
 console.log(`${keyCount} keys, ${megabytes} MB cat, ${idleSeconds} s idle, ${starts} starts; font ${FONT_PX}px; VTE/xterm ${COLS}×${ROWS}`);
 console.log('key → pixels: the typed cell is found by typing once; its idle pictures (cursor on/off) are learned first and only a picture');
 console.log('outside them counts, so blinking stays on in every terminal (xterm started with -bc). Screens "settle" after 3 s without a new picture.');
+console.log('idle CPU: from 1 s after the last input, window focused (GTK, and so VTE, stops blinking 10 s after the last key).');
+console.log('memory: Private_Clean + Private_Dirty of the program\'s processes, shells left out; native terminals keep their window pixels');
+console.log('in the X server, which is not counted.');
 
 if (!hasWindowManager()) {
   start('openbox', []);
