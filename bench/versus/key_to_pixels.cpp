@@ -8,11 +8,12 @@
 //       cell is found first by typing once and looking where the window changed.
 //       The region's idle states (a blinking cursor's on and off) are learned
 //       beforehand: only a frame that matches none of them counts as a change.
-//   key_to_pixels watch --window WID [--region X,Y,W,H] [--key Return] [--quiet-ms 3000]
-//       Sends one key, then follows the region until no new picture has shown
-//       for quiet-ms; reports when the final screen first showed: the earliest
-//       first appearance among the pictures still showing at the end (so a
-//       blinking cursor's second picture does not count as a later change).
+//   key_to_pixels watch --window WID [--region X,Y,W,H] [--key Return] [--quiet-ms 3000] [--before-ms 1500]
+//       Notes the pictures the region shows for before-ms, sends one key, then
+//       follows the region until it shows none of those and no new picture has
+//       shown for quiet-ms; reports when the final screen first showed: the
+//       earliest first appearance among the pictures still showing at the end
+//       (so a blinking cursor's second picture is not a later change).
 //   key_to_pixels press --window WID --key KEY
 //       Sends one key (e.g. "ctrl+u", "Return", "x").
 #include <X11/Xlib.h>
@@ -40,6 +41,7 @@
 #include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -193,6 +195,7 @@ struct Options {
   double learn_ms = 2600;
   double timeout_ms = 3000;
   double quiet_ms = 3000;
+  double before_ms = 1500;
   double interval_ms = 10;
   double poll_ms = 0.25;
 };
@@ -219,6 +222,7 @@ Options parse(int argc, char** argv) {
     else if (name == "--learn-ms") o.learn_ms = std::stod(value);
     else if (name == "--timeout-ms") o.timeout_ms = std::stod(value);
     else if (name == "--quiet-ms") o.quiet_ms = std::stod(value);
+    else if (name == "--before-ms") o.before_ms = std::stod(value);
     else if (name == "--interval-ms") o.interval_ms = std::stod(value);
     else if (name == "--poll-ms") o.poll_ms = std::stod(value);
     else throw std::runtime_error("unknown option " + name);
@@ -373,46 +377,48 @@ int run_watch(Display* dpy, const Options& o) {
   const auto hash = [](const std::vector<uint8_t>& f) {
     return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(f.data()), f.size()));
   };
-  std::vector<uint8_t> prev = g.grab();
+  // Pictures shown before the key (a blinking cursor's, a flood whose
+  // screens all look alike) are old: the screen has not reached its end while
+  // it still shows one of them.
+  std::unordered_set<size_t> old;
+  for (const auto start = Clock::now(); ms_since(start) < o.before_ms; sleep_ms(o.interval_ms)) old.insert(hash(g.grab()));
   struct Seen {
     double first, last;
   };
   std::unordered_map<size_t, Seen> seen;
-  const size_t initial = hash(prev);
   const double key_wall = wall_ms();
   kb.press(o.key);
   const auto pressed = Clock::now();
   double first_change = -1, last_new = 0;
   bool settled = false;
   while (ms_since(pressed) < o.timeout_ms) {
-    const auto& frame = g.grab();
+    const size_t h = hash(g.grab());
     const double t = ms_since(pressed);
-    if (frame != prev) {
+    if (!old.count(h)) {
       if (first_change < 0) first_change = t;
-      prev = frame;
-    }
-    const size_t h = hash(frame);
-    if (auto [it, added] = seen.try_emplace(h, Seen{t, t}); added) last_new = t;
-    else it->second.last = t;
-    if (first_change >= 0 && t - last_new >= o.quiet_ms) {
-      settled = true;
-      break;
+      if (auto [it, added] = seen.try_emplace(h, Seen{t, t}); added) last_new = t;
+      else it->second.last = t;
+      if (t - last_new >= o.quiet_ms) {
+        settled = true;
+        break;
+      }
     }
     sleep_ms(o.interval_ms);
   }
-  // The final screen is every picture still showing in the quiet period (a
-  // cursor blinking on and off): it was reached when the first of them appeared.
+  // The final screen is every new picture still showing in the quiet period
+  // (a cursor blinking on and off): it was reached when the first of them appeared.
   double shown = -1;
   size_t final_pictures = 0;
   const double end = ms_since(pressed);
   for (const auto& [h, s] : seen) {
-    if (h == initial || end - s.last > o.quiet_ms * 0.9) continue;
+    if (end - s.last > o.quiet_ms * 0.9) continue;
     final_pictures++;
     if (shown < 0 || s.first < shown) shown = s.first;
   }
   std::printf("{\"region\":%s,\"keyAtWallMs\":%.3f,\"firstChangeMs\":%.3f,\"shownMs\":%.3f,\"pictures\":%zu,"
-              "\"finalPictures\":%zu,\"settled\":%s}\n",
-              json(region).c_str(), key_wall, first_change, shown, seen.size(), final_pictures, settled ? "true" : "false");
+              "\"oldPictures\":%zu,\"finalPictures\":%zu,\"settled\":%s}\n",
+              json(region).c_str(), key_wall, first_change, shown, seen.size(), old.size(), final_pictures,
+              settled ? "true" : "false");
   return 0;
 }
 

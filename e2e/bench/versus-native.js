@@ -424,6 +424,18 @@ function outputRegion(wid, cell) {
   return `${x},${Math.max(0, cell.y - 4)},${Math.min(360, g.w - x)},${g.h - Math.max(0, cell.y - 4)}`;
 }
 
+/**
+ * Sends the key, then waits until the terminal's output area shows a picture
+ * it did not show before the key and nothing new for `quietMs`. Adds when
+ * the shell printed its next prompt (ms after the key; NaN if it did not).
+ */
+function keyUntilSettled(t, wid, cell, key, timeoutMs, quietMs = 3000) {
+  const before = prompts(t.home).length;
+  const w = pixels('watch', wid, ['--key', key, '--region', outputRegion(wid, cell), '--quiet-ms', String(quietMs), '--timeout-ms', String(timeoutMs), '--interval-ms', '10'], timeoutMs + 30000);
+  const p = prompts(t.home).slice(before);
+  return { ...w, promptMs: p.length ? p[0] - w.keyAtWallMs : NaN };
+}
+
 async function measureOneTerminal(name, template, file) {
   const program = Programs[name];
   console.log(`\n${program.label}: one terminal`);
@@ -457,29 +469,24 @@ async function measureOneTerminal(name, template, file) {
       typeText('yes');
       pixels('press', wid, ['--key', 'Return'], 5000);
       await sleep(3000);
-      const before = prompts(t.home).length;
-      const w = pixels('watch', wid, ['--key', 'ctrl+c', '--region', outputRegion(wid, cell), '--quiet-ms', '3000', '--timeout-ms', '60000', '--interval-ms', '5'], 90000);
-      const p = prompts(t.home).slice(before);
-      const promptMs = p.length ? p[0] - w.keyAtWallMs : NaN;
+      const w = keyUntilSettled(t, wid, cell, 'ctrl+c', 60000);
       record('Ctrl+C on yes → prompt', name, w.settled ? w.shownMs : NaN,
-        `final screen shown ${fmt(w.shownMs, 0)} ms after the key${w.settled ? '' : ' (NOT settled within the limit)'}; the shell printed its prompt at ${fmt(promptMs, 0)} ms`);
+        `final screen shown ${fmt(w.shownMs, 0)} ms after the key${w.settled ? '' : ` (NOT settled within 60 s)`}; the shell printed its prompt at ${fmt(w.promptMs, 0)} ms`);
       typeText('clear');
-      pixels('press', wid, ['--key', 'Return'], 5000);
-      await sleep(1000);
+      keyUntilSettled(t, wid, cell, 'Return', 120000);
     }
     if (only.has('cat') && cell) {
       await focus(wid);
       typeText(`cat ${file}`);
       await sleep(300);
-      const before = prompts(t.home).length;
-      const w = pixels('watch', wid, ['--key', 'Return', '--region', outputRegion(wid, cell), '--quiet-ms', '3000', '--timeout-ms', '400000', '--interval-ms', '10'], 420000);
-      const p = prompts(t.home).slice(before);
-      const catMs = p.length ? p[0] - w.keyAtWallMs : NaN;
-      const shownMs = w.settled ? w.shownMs : NaN;
+      const w = keyUntilSettled(t, wid, cell, 'Return', 400000, 5000);
+      // A screen that paused for the quiet time while cat still ran has not shown it all.
+      const shownMs = w.settled ? Math.max(w.shownMs, w.promptMs) : NaN;
       record(`cat ${megabytes} MB → screen`, name, shownMs,
-        `${fmt(shownMs / 1000, 2)} s (${fmt(megabytes / (shownMs / 1000))} MB/s); cat itself ended at ${fmt(catMs / 1000, 2)} s; ${w.pictures} pictures seen`);
+        `${fmt(shownMs / 1000, 2)} s (${fmt(megabytes / (shownMs / 1000))} MB/s); cat itself ended at ${fmt(w.promptMs / 1000, 2)} s; ` +
+          `${w.pictures} pictures${w.settled ? '' : '; NOT settled within the limit'}`);
       typeText('clear');
-      pixels('press', wid, ['--key', 'Return'], 5000);
+      keyUntilSettled(t, wid, cell, 'Return', 120000);
     }
   } finally {
     await stop(t.process);
