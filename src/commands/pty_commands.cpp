@@ -4,6 +4,7 @@
 #include "commands/blocking_task.hpp"
 #include "commands/command_lists.hpp"
 #include "lib/logging.hpp"
+#include "lib/runtime.hpp"
 #include "pty/manager.hpp"
 #include "pty/shell_detection.hpp"
 
@@ -37,16 +38,22 @@ pty::Completion answer_when_done(const shell::Invocation& call) {
   };
 }
 
+// Registered on the main thread in call order, so that a kill called after it
+// always finds the start; the shell itself starts on the runtime.
 void pty_spawn(App& app, shell::Invocation& call) {
   args::Reader in(call.command, call.args);
   auto read =
       in.read(args::req<std::string>("sessionId"), args::req<std::string>("cwd"), args::req<uint16_t>("cols"),
               args::req<uint16_t>("rows"), args::opt<std::string>("windowLabel"), args::opt<std::string>("shell"));
   if (!read) return reply_error(call, read.error());
-  auto& [id, cwd, cols, rows, window_label, shell] = *read;
   auto* manager = pty::PTY_MANAGER.get();
   if (!manager) return reply_error(call, kNoManager);
-  answer(call, manager->spawn(id, std::move(cwd), cols, rows, app.shell, std::move(window_label), std::move(shell)));
+  auto ticket = manager->begin_spawn(std::get<0>(*read), std::get<4>(*read));
+  runtime::shared().spawn([&app, manager, ticket, call, read = std::move(read).value()]() mutable {
+    auto& [id, cwd, cols, rows, window_label, shell] = read;
+    answer(call, manager->finish_spawn(ticket, id, std::move(cwd), cols, rows, app.shell, std::move(window_label),
+                                       std::move(shell)));
+  });
 }
 
 // Checked and queued on the main thread, so writes and resizes keep their call
@@ -182,7 +189,7 @@ void detect_shells(App&, shell::Invocation& call) {
 
 dispatcher::CommandList pty_commands() {
   return {
-      {"pty_spawn", Mode::Async, pty_spawn, {}},
+      {"pty_spawn", Mode::Sync, pty_spawn, {}},
       {"pty_write", Mode::Sync, pty_write, {}},
       {"pty_resize", Mode::Sync, pty_resize, {}},
       {"pty_kill", Mode::Async, pty_kill, {}},

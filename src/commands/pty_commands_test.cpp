@@ -91,6 +91,52 @@ TEST_F(PtyCommands, KillRules) {
   EXPECT_EQ(call("main", "pty_kill", {{"sessionId", "k"}}).value, "Session k not found");
 }
 
+// The processes whose working folder is `dir`.
+std::vector<pid_t> processes_in(const std::filesystem::path& dir) {
+  std::vector<pid_t> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code ec;
+    auto cwd = std::filesystem::read_symlink(entry.path() / "cwd", ec);
+    if (!ec && cwd == dir && !pty::testing::process_gone(std::stoi(name))) found.push_back(std::stoi(name));
+  }
+  return found;
+}
+
+TEST_F(PtyCommands, AKillCalledRightAfterASpawnEndsTheShell) {
+  db::testing::TempDir race_dir;
+  std::vector<std::future<shell::CallAnswer>> spawns, kills;
+  for (int i = 0; i < 100; ++i) {
+    const std::string id = "race-" + std::to_string(i);
+    spawns.push_back(shell.invoke("main", "pty_spawn",
+                                  {{"sessionId", id}, {"cwd", race_dir.path().string()}, {"cols", 80},
+                                   {"rows", 24}, {"windowLabel", "main"}, {"shell", "/bin/sh"}}));
+    kills.push_back(shell.invoke("main", "pty_kill", {{"sessionId", id}, {"windowLabel", "main"}}));
+  }
+  for (std::size_t i = 0; i < kills.size(); ++i) {
+    ASSERT_TRUE(shell.wait(spawns[i]));
+    ASSERT_TRUE(shell.wait(kills[i]));
+    auto spawned = spawns[i].get();
+    if (!spawned.ok) EXPECT_EQ(spawned.value, "Session race-" + std::to_string(i) + " was ended while it started");
+    auto killed = kills[i].get();
+    EXPECT_TRUE(killed.ok) << killed.value;
+    EXPECT_FALSE(manager().exists("race-" + std::to_string(i)));
+  }
+  EXPECT_TRUE(pty::testing::wait_until([&] { return processes_in(race_dir.path()).empty(); },
+                                       pty::kReapGrace + 2s))
+      << processes_in(race_dir.path()).size() << " shells left";
+
+  // A later spawn of an id whose start was cancelled is not cancelled with it.
+  auto first = shell.invoke("main", "pty_spawn",
+                            {{"sessionId", "again"}, {"cwd", "/"}, {"cols", 80}, {"rows", 24},
+                             {"windowLabel", "main"}, {"shell", "/bin/sh"}});
+  ASSERT_TRUE(call("main", "pty_kill", {{"sessionId", "again"}, {"windowLabel", "main"}}).ok);
+  ASSERT_TRUE(spawn("again").ok);
+  ASSERT_TRUE(shell.wait(first));
+  EXPECT_TRUE(manager().exists("again"));
+}
+
 TEST_F(PtyCommands, RenameMovesTheSessionItsOwnerAndItsEventNames) {
   ASSERT_TRUE(spawn("a").ok);
   ASSERT_TRUE(spawn("b", {{"windowLabel", "other"}}).ok);

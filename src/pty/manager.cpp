@@ -1,5 +1,6 @@
 #include "pty/manager.hpp"
 
+#include <chrono>
 #include <mutex>
 
 #include "lib/keys_owned_by_window.hpp"
@@ -23,26 +24,67 @@ OnceCell<PtyManager> PTY_MANAGER;
 PtyManager::~PtyManager() { end_all(); }
 
 void PtyManager::end_all() {
-  std::unique_lock lock(sessions_mutex_);
-  sessions_.clear();
-}
-
-Status PtyManager::spawn(const std::string& id, std::string cwd, uint16_t cols, uint16_t rows, shell::Shell& shell,
-                         std::optional<std::string> window_label, std::optional<std::string> shell_name) {
+  std::vector<std::shared_ptr<const SessionState>> ending;
   {
     std::unique_lock lock(sessions_mutex_);
-    sessions_.erase(id);  // ends the old session: none of its events follow
+    for (auto& [id, session] : sessions_) ending.push_back(session->state());
+    for (auto& [ticket, id] : starting_) cancelled_[ticket] = true;
+    sessions_.clear();
   }
+  // The process may exit right after this: wait for the sessions' reapers, so
+  // that nothing of a session outlives the application.
+  const auto deadline = std::chrono::steady_clock::now() + kReapGrace + std::chrono::milliseconds(1000);
+  for (const auto& state : ending) state->child.wait_reaped(deadline);
+}
+
+PtyManager::SpawnTicket PtyManager::begin_spawn(const std::string& id,
+                                                const std::optional<std::string>& window_label) {
+  std::unique_ptr<PtySession> old;  // ends once unlocked: none of its events follow
+  SpawnTicket ticket;
+  {
+    std::unique_lock lock(sessions_mutex_);
+    if (auto it = sessions_.find(id); it != sessions_.end()) {
+      old = std::move(it->second);
+      sessions_.erase(it);
+    }
+    for (auto& [other, starting_id] : starting_)
+      if (starting_id == id) cancelled_[other] = true;
+    ticket = next_ticket_++;
+    starting_.emplace(ticket, id);
+  }
+  // Recorded now, so that the owner's kill of a session still starting passes.
   if (window_label) {
     std::unique_lock lock(windows_mutex_);
     session_windows_[id] = *window_label;
   }
+  return ticket;
+}
+
+Status PtyManager::finish_spawn(SpawnTicket ticket, const std::string& id, std::string cwd, uint16_t cols,
+                                uint16_t rows, shell::Shell& shell, std::optional<std::string> window_label,
+                                std::optional<std::string> shell_name) {
   auto session = PtySession::create(id, std::move(cwd), cols, rows, shell, std::move(window_label),
                                     std::move(shell_name));
-  if (!session) return err(session.error());
-  std::unique_lock lock(sessions_mutex_);
-  sessions_[id] = std::move(session).value();
-  return {};
+  std::unique_ptr<PtySession> unwanted;
+  {
+    std::unique_lock lock(sessions_mutex_);
+    starting_.erase(ticket);
+    auto cancelled = cancelled_.extract(ticket);
+    if (!session) return err(session.error());
+    if (cancelled.empty()) {
+      sessions_[id] = std::move(session).value();
+      return {};
+    }
+    unwanted = std::move(session).value();  // ends once unlocked
+  }
+  manager_log()->debug("[PTY] Session {} was ended while it started", id);
+  return err("Session " + id + " was ended while it started");
+}
+
+Status PtyManager::spawn(const std::string& id, std::string cwd, uint16_t cols, uint16_t rows, shell::Shell& shell,
+                         std::optional<std::string> window_label, std::optional<std::string> shell_name) {
+  const SpawnTicket ticket = begin_spawn(id, window_label);
+  return finish_spawn(ticket, id, std::move(cwd), cols, rows, shell, std::move(window_label), std::move(shell_name));
 }
 
 Status PtyManager::write(const std::string& id, std::string bytes, Completion done) {
@@ -72,11 +114,18 @@ Status PtyManager::kill(const std::string& id, const std::optional<std::string>&
       return {};
     }
   }
+  std::unique_ptr<PtySession> ending;
   {
     std::unique_lock lock(sessions_mutex_);
+    bool starting = false;
+    for (auto& [ticket, starting_id] : starting_)
+      if (starting_id == id) cancelled_[ticket] = starting = true;
     auto it = sessions_.find(id);
-    if (it == sessions_.end()) return not_found(id);
-    sessions_.erase(it);
+    if (it == sessions_.end() && !starting) return not_found(id);
+    if (it != sessions_.end()) {
+      ending = std::move(it->second);
+      sessions_.erase(it);
+    }
   }
   std::unique_lock lock(windows_mutex_);
   session_windows_.erase(id);

@@ -2,6 +2,7 @@
 // The terminal-session manager: sessions keyed by id, with their owning window.
 // Lock order: `sessions` before `session_windows`, a manager lock before one
 // lock of one session; no manager lock is held while an event is sent.
+// Ending a session never blocks: its threads finish the ending on their own.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -29,6 +30,18 @@ class PtyManager {
   // when the start fails) and starts the new session.
   Status spawn(const std::string& id, std::string cwd, uint16_t cols, uint16_t rows, shell::Shell& shell,
                std::optional<std::string> window_label, std::optional<std::string> shell_name);
+
+  // spawn() in two steps, so that the first can run in call order with kill()
+  // while the slow start runs elsewhere. begin_spawn() ends a session with the
+  // same id and any start of that id still under way; a kill() or another
+  // begin_spawn() of the id before finish_spawn() returns cancels this start:
+  // the new session is ended at once and finish_spawn() answers
+  // "Session {} was ended while it started".
+  using SpawnTicket = uint64_t;
+  SpawnTicket begin_spawn(const std::string& id, const std::optional<std::string>& window_label);
+  Status finish_spawn(SpawnTicket ticket, const std::string& id, std::string cwd, uint16_t cols, uint16_t rows,
+                      shell::Shell& shell, std::optional<std::string> window_label,
+                      std::optional<std::string> shell_name);
   // Queue input / a new size; `done` is called once it has been carried out.
   // Errors: "Session {} not found", "Failed to send write: channel closed".
   Status write(const std::string& id, std::string bytes, Completion done = {});
@@ -50,8 +63,9 @@ class PtyManager {
   bool exists(const std::string& id);
   Result<std::optional<std::string>> get_cwd(const std::string& id);
 
-  // Ends every session. At quit, call it before the shell that the sessions
-  // send their events to goes away.
+  // Ends every session and waits (at most the reap grace and a little more)
+  // until their processes are gone. At quit, call it before the shell that the
+  // sessions send their events to goes away.
   void end_all();
 
   // The shell's pid of a live session (tests and benchmarks).
@@ -60,6 +74,10 @@ class PtyManager {
  private:
   std::shared_mutex sessions_mutex_;
   std::unordered_map<std::string, std::unique_ptr<PtySession>> sessions_;
+  // Starts under way by ticket, with their session id; guarded by sessions_mutex_.
+  std::unordered_map<SpawnTicket, std::string> starting_;
+  std::unordered_map<SpawnTicket, bool> cancelled_;
+  SpawnTicket next_ticket_ = 1;
   std::shared_mutex windows_mutex_;
   std::unordered_map<std::string, std::string> session_windows_;
 };

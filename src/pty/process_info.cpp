@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -57,6 +58,33 @@ std::string base_name(std::string_view path) {
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
+// A numeric field of /proc/<pid>/stat, counted from 1 (pid) as in proc(5). The
+// name field may hold spaces and parentheses: the fields resume after the last
+// ')', starting with field 3 (state).
+std::optional<unsigned long long> stat_field(std::string_view stat, int wanted) {
+  auto close = stat.rfind(')');
+  if (close == std::string_view::npos) return std::nullopt;
+  std::string_view rest = stat.substr(close + 1);
+  int field = 2;
+  std::size_t i = 0;
+  for (;;) {
+    while (i < rest.size() && rest[i] == ' ') ++i;
+    if (i >= rest.size()) return std::nullopt;
+    if (++field == wanted) break;
+    while (i < rest.size() && rest[i] != ' ') ++i;
+  }
+  unsigned long long value = 0;
+  auto [p, ec] = std::from_chars(rest.data() + i, rest.data() + rest.size(), value);
+  if (ec != std::errc()) return std::nullopt;
+  return value;
+}
+
+// The state letter of /proc/<pid>/stat (field 3); 0 when unreadable.
+char stat_state(std::string_view stat) {
+  auto close = stat.rfind(')');
+  if (close == std::string_view::npos || close + 2 >= stat.size()) return 0;
+  return stat[close + 2];
+}
 
 }  // namespace
 
@@ -87,23 +115,28 @@ std::vector<pid_t> child_pids(pid_t pid) {
 std::optional<unsigned long long> process_start_time(pid_t pid) {
   auto stat = read_small_file(proc_path(pid, "stat"));
   if (!stat) return std::nullopt;
-  // The name field may hold spaces and parentheses; the fields resume after the
-  // last ')', starting with field 3 (state). The start time is field 22.
-  auto close = stat->rfind(')');
-  if (close == std::string::npos) return std::nullopt;
-  std::string_view rest = std::string_view(*stat).substr(close + 1);
-  int field = 2;
-  std::size_t i = 0;
-  for (;;) {
-    while (i < rest.size() && rest[i] == ' ') ++i;
-    if (i >= rest.size()) return std::nullopt;
-    if (++field == 22) break;
-    while (i < rest.size() && rest[i] != ' ') ++i;
+  return stat_field(*stat, 22);
+}
+
+std::vector<pid_t> session_process_groups(pid_t session) {
+  std::vector<pid_t> groups;
+  DIR* dir = ::opendir("/proc");
+  if (!dir) return groups;
+  while (dirent* entry = ::readdir(dir)) {
+    const char* name = entry->d_name;
+    pid_t pid = 0;
+    auto [next, ec] = std::from_chars(name, name + std::char_traits<char>::length(name), pid);
+    if (ec != std::errc() || *next != '\0') continue;
+    auto stat = read_small_file(proc_path(pid, "stat"));
+    if (!stat || stat_state(*stat) == 'Z') continue;
+    auto sid = stat_field(*stat, 6);
+    auto pgrp = stat_field(*stat, 5);
+    if (!sid || !pgrp || static_cast<pid_t>(*sid) != session) continue;
+    if (std::find(groups.begin(), groups.end(), static_cast<pid_t>(*pgrp)) == groups.end())
+      groups.push_back(static_cast<pid_t>(*pgrp));
   }
-  unsigned long long value = 0;
-  auto [p, ec] = std::from_chars(rest.data() + i, rest.data() + rest.size(), value);
-  if (ec != std::errc()) return std::nullopt;
-  return value;
+  ::closedir(dir);
+  return groups;
 }
 
 std::optional<std::string> process_name(pid_t pid) {

@@ -28,4 +28,8 @@ std::optional<std::string> process_cwd(pid_t pid);
 // Start time of `pid` in clock ticks since boot; none when unreadable.
 std::optional<unsigned long long> process_start_time(pid_t pid);
 
+// The process groups of the live (not zombie) processes whose session is
+// `session`, each once.
+std::vector<pid_t> session_process_groups(pid_t session);
+
 }  // namespace quillpane::pty

@@ -22,7 +22,10 @@ void pty_watch_loop(std::shared_ptr<SessionState> state) {
       logger->debug("[PTY] Child exited with code: {} (session: {})", *code, id);
       (void)state->emit("pty-exit-" + id, *code);
       (void)state->emit("pty-foreground-changed", foreground_change(std::nullopt, id));
-      return;
+      // What the shell left behind in its session goes with the session.
+      while (!state->wait_watch_interval()) {
+      }
+      break;
     }
     if (state->output_activity.exchange(false))
       (void)state->emit("pty-output-activity", {{"sessionId", state->current_id()}});

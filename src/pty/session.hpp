@@ -2,7 +2,8 @@
 // One terminal: a login shell on a new pseudo-terminal with its writer, reader
 // and watcher threads. Dropping a session ends it: its events stop at once, the
 // writer sends what is queued and end of file, the terminal is hung up (the
-// shell's group and the foreground group get SIGHUP) and the shell is reaped.
+// shell's group and the foreground group get SIGHUP), every process group of
+// the session still there after a grace gets SIGKILL and the shell is reaped.
 #include <sys/types.h>
 
 #include <cstdint>
@@ -59,6 +60,9 @@ class PtySession {
   bool has_running_process() const;
   // The shell's working folder now.
   std::optional<std::string> cwd() const;
+
+  // Outlives the session: lets a caller wait until its processes are gone.
+  std::shared_ptr<const SessionState> state() const { return state_; }
 
  private:
   Status start_threads();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "pty/process_info.hpp"
@@ -170,6 +171,50 @@ TEST_F(Session, KillEndsTheShellAndItsProgramsWithinASecond) {
   std::this_thread::sleep_for(400ms);
   shell.run_pending();
   EXPECT_EQ(shell.events().size(), count);
+}
+
+// Programs that ignore the hang-up, started in the ways a user would; each
+// prints its pid. Whatever way the session ends, they end with it.
+TEST_F(Session, NothingOfAnEndedSessionOutlivesIt) {
+  const std::string ignoring = "sh -c 'trap \"\" HUP; echo PID=$$.; exec sleep 1000'";
+  struct Case {
+    const char* name;
+    std::string input;
+    bool shell_exits_first = false;
+    bool application_exit = false;
+  };
+  const Case cases[] = {
+      {"in the foreground", ignoring + "\n"},
+      {"in the background", ignoring + " &\n"},
+      {"under a shell that ignores it too", "trap '' HUP; " + ignoring + "\n"},
+      {"left behind by a shell that exited", ignoring + " & sleep 0.3; exit\n", true},
+      {"at application exit", ignoring + "\n", false, true},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string id = "hup-" + std::to_string(n++);
+    ASSERT_TRUE(spawn(id).ok) << c.name;
+    auto shell_pid = manager().shell_pid(id);
+    ASSERT_TRUE(shell_pid) << c.name;
+    ASSERT_TRUE(write(id, c.input).ok) << c.name;
+    ASSERT_TRUE(wait_output("pty-output-" + id + "-main", ".\r\n")) << c.name;
+    std::smatch match;
+    const std::string text = output("pty-output-" + id + "-main");
+    ASSERT_TRUE(std::regex_search(text, match, std::regex("PID=([0-9]+)\\."))) << c.name << ": " << text;
+    const pid_t program = std::stoi(match[1]);
+    if (c.shell_exits_first)
+      ASSERT_TRUE(wait_event([&](const auto& e) { return e.event == "pty-exit-" + id; })) << c.name;
+    ASSERT_FALSE(testing::process_gone(program)) << c.name;
+
+    if (c.application_exit) {
+      manager().end_all();  // returns once the session's processes are gone
+      EXPECT_TRUE(testing::process_gone(program)) << c.name;
+    } else {
+      ASSERT_TRUE(call("main", "pty_kill", {{"sessionId", id}}).ok) << c.name;
+      EXPECT_TRUE(testing::wait_until([&] { return testing::process_gone(program); }, kReapGrace + 1s)) << c.name;
+    }
+    EXPECT_TRUE(testing::wait_until([&] { return testing::process_gone(*shell_pid); }, 1s)) << c.name;
+  }
 }
 
 TEST_F(Session, QueuedWritesArriveInOrder) {
