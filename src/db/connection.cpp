@@ -146,10 +146,11 @@ Result<double> Statement::read_double(int column) const {
 
 // ---- Connection ----
 
-Result<Connection> Connection::open(const std::filesystem::path& path) {
+Result<Connection> Connection::open(const std::filesystem::path& path, Access access) {
   sqlite3* raw = nullptr;
   // No per-connection mutex: one outer lock serialises every use.
-  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+  int flags = SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+  flags |= access == Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
   int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
   // The handle exists even when opening failed and must be closed either way.
   Connection connection(raw);

@@ -77,9 +77,12 @@ class Connection {
  public:
   static constexpr int kBusyTimeoutMs = 5000;
 
-  // Opens read-write, creating the file when missing, with URI file names,
-  // extended result codes and a busy timeout of kBusyTimeoutMs.
-  static Result<Connection> open(const std::filesystem::path& path);
+  enum class Access { ReadWrite, ReadOnly };
+
+  // Opens read-write, creating the file when missing (read-only: an existing
+  // file only), with URI file names, extended result codes and a busy timeout
+  // of kBusyTimeoutMs.
+  static Result<Connection> open(const std::filesystem::path& path, Access access = Access::ReadWrite);
 
   Connection(Connection&&) noexcept = default;
   Connection& operator=(Connection&&) noexcept = default;

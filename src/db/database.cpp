@@ -3,6 +3,7 @@
 #include <memory>
 #include <system_error>
 
+#include "db/schema_guard.hpp"
 #include "lib/logging.hpp"
 #include "storage/data_dir.hpp"
 
@@ -50,6 +51,10 @@ Result<Connection> open_database(const std::filesystem::path& data_dir,
   auto status = std::filesystem::status(path, ec);
   const bool first_run = ec || status.type() == std::filesystem::file_type::not_found;
 
+  // Anything but a regular file fails to open below, with SQLite's own words.
+  if (!first_run && status.type() == std::filesystem::file_type::regular) {
+    if (auto ours = check_database_file(path, migrations); !ours) return err(ours.error());
+  }
   auto connection = Connection::open(path);
   if (!connection) return step_failed("Failed to open database", connection.error());
 

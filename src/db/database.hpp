@@ -53,6 +53,7 @@ decltype(auto) with_connection(F&& operation) {
 using ImportFunction = std::function<Status(const std::filesystem::path&, Connection&)>;
 
 // Everything init() does after finding the data folder: creates the folder,
+// refuses an existing file that is not ours or too new (check_database_file),
 // opens the database file, switches on WAL and foreign keys, applies the
 // migrations and, when the file did not exist before, runs `import` in one
 // transaction (its failure is logged and rolled back, never returned). The

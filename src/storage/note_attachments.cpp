@@ -7,10 +7,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <system_error>
 
 #include "commands/mime_types.hpp"
+#include "lib/unique_fd.hpp"
 
 namespace quillpane::storage {
 namespace {
@@ -36,22 +38,36 @@ Result<std::string> path_answer(const fs::path& path) {
 }
 
 Status write_all(const fs::path& path, const std::vector<uint8_t>& data) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return err(std::strerror(errno));
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
+  // O_EXCL: never write through whatever may already sit at this name.
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+  if (!fd) return err(std::strerror(errno));
   size_t written = 0;
   while (written < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + written, data.size() - written);
+    const ssize_t n = ::write(fd.get(), data.data() + written, data.size() - written);
     if (n < 0) {
       if (errno == EINTR) continue;
       return err(std::strerror(errno));
     }
     written += static_cast<size_t>(n);
   }
+  if (::fsync(fd.get()) != 0) return err(std::strerror(errno));
   return {};
+}
+
+// Fills a file beside `path` with `fill` and gives it the final name only once
+// complete: a failed or interrupted write leaves nothing under that name, and
+// a failed one nothing at all.
+Status write_beside_then_rename(const fs::path& path, const std::function<Status(const fs::path&)>& fill) {
+  const fs::path partial = path.parent_path() / ("." + path.filename().string() + ".part");
+  Status filled = fill(partial);
+  std::error_code ec;
+  if (filled) {
+    fs::rename(partial, path, ec);
+    if (!ec) return {};
+    filled = err(ec.message());
+  }
+  fs::remove(partial, ec);
+  return filled;
 }
 
 }  // namespace
@@ -79,7 +95,8 @@ Result<std::string> save_note_image(const fs::path& data_dir, const std::vector<
   auto dir = ensure_images_dir(data_dir);
   if (!dir) return err(dir.error());
   const fs::path path = *dir / (new_uuid_v4() + "." + commands::mime_type_to_ext(mime_type));
-  if (auto written = write_all(path, data); !written) return err("Failed to write file: " + written.error());
+  auto written = write_beside_then_rename(path, [&](const fs::path& partial) { return write_all(partial, data); });
+  if (!written) return err("Failed to write file: " + written.error());
   return path_answer(path);
 }
 
@@ -93,8 +110,13 @@ Result<std::string> copy_note_image(const fs::path& data_dir, const std::string&
   auto dir = ensure_images_dir(data_dir);
   if (!dir) return err(dir.error());
   const fs::path path = *dir / (new_uuid_v4() + "." + extension);
-  fs::copy_file(source, path, fs::copy_options::overwrite_existing, ec);
-  if (ec) return err("Failed to copy file: " + ec.message());
+  auto copied = write_beside_then_rename(path, [&](const fs::path& partial) -> Status {
+    std::error_code copy_error;
+    fs::copy_file(source, partial, copy_error);
+    if (copy_error) return err(copy_error.message());
+    return {};
+  });
+  if (!copied) return err("Failed to copy file: " + copied.error());
   return path_answer(path);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Attachment files of notes: pasted bytes or copies of files the user added,
 // each under a fresh version-4 UUID name in "note-images" of the data folder.
-// Files are only ever added here; nothing renames, reads or deletes them.
+// Files are only ever added here, each written beside its name and renamed
+// into place once complete; nothing reads or deletes them afterwards.
 #include <cstdint>
 #include <filesystem>
 #include <string>

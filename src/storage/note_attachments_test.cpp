@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -80,6 +83,32 @@ TEST(NoteAttachments, CopyFailuresSayWhatWentWrong) {
   ASSERT_FALSE(folder);
   EXPECT_EQ(folder.error().rfind("Failed to copy file: ", 0), 0u) << folder.error();
   EXPECT_TRUE(fs::is_directory(data_dir / "note-images"));
+}
+
+// A write that fails half-way (here: the file size limit) leaves no file at
+// all, neither under the final name nor beside it.
+TEST(NoteAttachments, AFailedWriteLeavesNoPartialFile) {
+  TempDir dir;
+  const auto data_dir = dir.path() / "data";
+  const std::vector<uint8_t> large(64 * 1024, 'x');
+  std::ofstream(dir.path() / "large.png", std::ios::binary).write(reinterpret_cast<const char*>(large.data()),
+                                                                   static_cast<std::streamsize>(large.size()));
+  rlimit old_limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old_limit;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  auto saved = save_note_image(data_dir, large, "image/png");
+  auto copied = copy_note_image(data_dir, (dir.path() / "large.png").string());
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  ::signal(SIGXFSZ, old_handler);
+
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error(), "Failed to write file: File too large");
+  ASSERT_FALSE(copied);
+  EXPECT_EQ(copied.error().rfind("Failed to copy file: ", 0), 0u) << copied.error();
+  EXPECT_TRUE(fs::is_empty(data_dir / "note-images"));
 }
 
 TEST(NoteAttachments, APlainFileInPlaceOfTheFolderFailsBoth) {
