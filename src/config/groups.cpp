@@ -9,6 +9,7 @@
 #include "config/owner_rows.hpp"
 #include "config/write_batch.hpp"
 #include "db/database.hpp"
+#include "db/read_transaction.hpp"
 
 namespace quillpane::config::groups {
 namespace {
@@ -111,16 +112,18 @@ Result<ProjectGroup> read_group(const db::Statement& row) {
 }  // namespace
 
 Result<std::vector<ProjectGroup>> list() {
-  return db::with_connection([](db::Connection& connection) -> Result<std::vector<ProjectGroup>> {
-    auto statement = connection.prepare(
-        "SELECT id, name, color, sort_order, extra, created_at, updated_at FROM groups ORDER BY sort_order, rowid");
-    if (!statement) return err("Failed to prepare groups query: " + statement.error());
-    auto groups = db::collect_rows<ProjectGroup>(*statement, read_group, "Failed to collect groups: ");
-    if (!groups) return groups;
-    auto notes = storage::load_notes_by_owner(connection, storage::kGroupOwner, "groups");
-    if (!notes) return err(notes.error());
-    for (auto& group : *groups) group.notes = take_owned(*notes, group.id);
-    return groups;
+  return db::with_connection([](db::Connection& connection) {
+    return db::in_read_transaction(connection, [&]() -> Result<std::vector<ProjectGroup>> {
+      auto statement = connection.prepare(
+          "SELECT id, name, color, sort_order, extra, created_at, updated_at FROM groups ORDER BY sort_order, rowid");
+      if (!statement) return err("Failed to prepare groups query: " + statement.error());
+      auto groups = db::collect_rows<ProjectGroup>(*statement, read_group, "Failed to collect groups: ");
+      if (!groups) return groups;
+      auto notes = storage::load_notes_by_owner(connection, storage::kGroupOwner, "groups");
+      if (!notes) return err(notes.error());
+      for (auto& group : *groups) group.notes = take_owned(*notes, group.id);
+      return groups;
+    });
   });
 }
 

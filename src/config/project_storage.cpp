@@ -11,6 +11,7 @@
 #include "config/owner_rows.hpp"
 #include "config/write_batch.hpp"
 #include "db/database.hpp"
+#include "db/read_transaction.hpp"
 
 namespace quillpane::config::storage {
 namespace {
@@ -280,18 +281,20 @@ Result<std::unordered_map<std::string, std::vector<PinnedServer>>> read_servers(
 }  // namespace
 
 Result<std::vector<ProjectConfig>> list() {
-  return db::with_connection([](db::Connection& connection) -> Result<std::vector<ProjectConfig>> {
-    auto projects = read_projects(connection);
-    if (!projects) return projects;
-    auto notes = load_notes_by_owner(connection, kProjectOwner, "projects");
-    if (!notes) return err(notes.error());
-    auto servers = read_servers(connection);
-    if (!servers) return err(servers.error());
-    for (auto& project : *projects) {
-      project.notes = take_owned(*notes, project.id);
-      project.pinned_servers = take_owned(*servers, project.id);
-    }
-    return projects;
+  return db::with_connection([](db::Connection& connection) {
+    return db::in_read_transaction(connection, [&]() -> Result<std::vector<ProjectConfig>> {
+      auto projects = read_projects(connection);
+      if (!projects) return projects;
+      auto notes = load_notes_by_owner(connection, kProjectOwner, "projects");
+      if (!notes) return err(notes.error());
+      auto servers = read_servers(connection);
+      if (!servers) return err(servers.error());
+      for (auto& project : *projects) {
+        project.notes = take_owned(*notes, project.id);
+        project.pinned_servers = take_owned(*servers, project.id);
+      }
+      return projects;
+    });
   });
 }
 

@@ -1,5 +1,7 @@
 #pragma once
-// Several writes under one commit without all-or-nothing semantics.
+// Several writes under one commit without all-or-nothing semantics. The
+// transaction takes the write lock at its start (BEGIN IMMEDIATE): what the
+// steps read before writing cannot change under them.
 #include <string>
 
 #include "db/connection.hpp"
@@ -16,7 +18,7 @@ namespace quillpane::config {
 // first.
 template <class Steps>
 Status in_one_commit(db::Connection& connection, const std::string& commit_failure_prefix, Steps&& steps) {
-  if (!connection.execute_batch("BEGIN;")) return steps();
+  if (!connection.execute_batch("BEGIN IMMEDIATE;")) return steps();
   Status result = steps();
   if (auto committed = connection.execute_batch("COMMIT;"); !committed) {
     (void)connection.execute_batch("ROLLBACK;");

@@ -1,17 +1,24 @@
 #include "lib/startup.hpp"
 
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <optional>
+#include <thread>
 
 #include "db/database.hpp"
 #include "lib/assets.hpp"
 #include "lib/context.hpp"
+#include "lib/data_home.hpp"
 #include "lib/dispatcher.hpp"
 #include "lib/fatal.hpp"
 #include "lib/logging.hpp"
 #include "lib/quit_snapshot.hpp"
 #include "lib/registry.hpp"
+#include "lib/runtime.hpp"
 #include "lib/session_restore.hpp"
+#include "lib/single_instance.hpp"
 #include "lib/updater.hpp"
 #include "lib/window_lifecycle.hpp"
 #include "pty/manager.hpp"
@@ -22,6 +29,38 @@ namespace quillpane::startup {
 namespace {
 
 auto log() { return logging::get("quillpane_lib"); }
+
+constexpr std::chrono::seconds kHandOverTimeout{10};
+constexpr std::chrono::milliseconds kClaimRetry{50};
+
+// One instance per data folder: the lock when this start is the one, none when
+// it handed its request to the running instance.
+std::optional<instance::InstanceLock> claim_data_folder(const std::filesystem::path& data_dir) {
+  const auto deadline = std::chrono::steady_clock::now() + kHandOverTimeout;
+  for (;;) {
+    auto lock = instance::InstanceLock::acquire(data_dir);
+    if (!lock) fatal(lock.error());
+    if (*lock) return std::move(*lock);
+    auto handed = instance::hand_over(data_dir, kHandOverTimeout);
+    if (!handed) fatal(handed.error());
+    if (*handed) {
+      log()->info("Another instance runs for {}: asked it to raise its window", data_dir.string());
+      return std::nullopt;
+    }
+    // The running instance is starting or ending: its lock decides.
+    if (std::chrono::steady_clock::now() > deadline)
+      fatal("QuillPane is already running for " + data_dir.string() + " but does not answer other starts");
+    std::this_thread::sleep_for(kClaimRetry);
+  }
+}
+
+// Brings the main window to the user, else any window of the application.
+bool raise_a_window(shell::Shell& shell, const std::string& main_label) {
+  if (shell.raise_window(main_label)) return true;
+  for (const auto& label : shell.window_labels())
+    if (shell.raise_window(label)) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -59,6 +98,10 @@ int run(int argc, char** argv) {
     if (std::strcmp(argv[i], "--automation") == 0) automation = true;
 
   context::Context context = context::build_on_large_stack();
+  auto data_dir = app_data_dir_for(context.package.identifier);
+  if (!data_dir) fatal("Failed to get app data dir: " + data_dir.error());
+  auto instance = claim_data_folder(*data_dir);
+  if (!instance) return 0;
 
   shell::GtkShellOptions options;
   options.identifier = context.package.identifier;
@@ -79,7 +122,14 @@ int run(int argc, char** argv) {
   App app{*shell, context};
   install_handlers(app);
   log()->info("Starting {} {}", context.package.product_name, context.package.version);
-  const int status = shell->run([&app] { on_loop_ready(app); });
+  const int status = shell->run([&app, &instance] {
+    on_loop_ready(app);
+    instance->serve(runtime::shared().workers().get_executor(),
+                    [&app] { return raise_a_window(app.shell, app.context.main_window.label); });
+  });
+  // Later starts wait for the lock from here on, rather than asking an
+  // instance that is ending.
+  instance->stop_serving();
   // Nothing may emit into the shell once it is gone: end the sessions' threads
   // and the repository watchers first.
   if (auto* manager = pty::PTY_MANAGER.get()) manager->end_all();

@@ -1,6 +1,8 @@
 #pragma once
-// Start-up: the logger, the application context, the shell and the setup
-// routine that fills the process-wide cells before any command is served.
+// Start-up: the logger, the application context, the claim on the data folder
+// (a later start of the same folder hands over to the running instance and
+// ends), the shell and the setup routine that fills the process-wide cells
+// before any command is served.
 #include "lib/app.hpp"
 #include "lib/result.hpp"
 

@@ -7,6 +7,7 @@
 #include "config/json_text.hpp"
 #include "config/owner_notes.hpp"
 #include "db/database.hpp"
+#include "db/read_transaction.hpp"
 
 namespace quillpane::notes::config {
 namespace {
@@ -268,19 +269,21 @@ std::optional<bool> flag_from_stored(std::string_view stored) {
 
 NotesConfig get() {
   return db::with_connection([](db::Connection& connection) {
-    NotesConfig config;
-    config.categories = load_categories(connection);
-    for (auto& category : config.categories) category.values = load_category_values(connection, category.id);
-    config.pinned_project_ids = load_pinned_projects(connection);
-    if (auto notes = storage::load_notes_for_owner(connection, storage::kUnassignedOwner, std::nullopt)) {
-      config.unassigned_notes = std::move(notes).value();
-    }
-    config.active_category_filters = load_active_filters(connection);
-    if (auto text = load_config_value(connection, "sortBy")) config.sort_by = sort_text_from_stored(*text);
-    if (auto text = load_config_value(connection, "sortDirection")) config.sort_direction = sort_text_from_stored(*text);
-    if (auto text = load_config_value(connection, "minColumnWidth")) config.min_column_width = column_width_from_stored(*text);
-    if (auto text = load_config_value(connection, "showCategoryFilters")) config.show_category_filters = flag_from_stored(*text);
-    return config;
+    return db::in_read_transaction(connection, [&] {
+      NotesConfig config;
+      config.categories = load_categories(connection);
+      for (auto& category : config.categories) category.values = load_category_values(connection, category.id);
+      config.pinned_project_ids = load_pinned_projects(connection);
+      if (auto notes = storage::load_notes_for_owner(connection, storage::kUnassignedOwner, std::nullopt)) {
+        config.unassigned_notes = std::move(notes).value();
+      }
+      config.active_category_filters = load_active_filters(connection);
+      if (auto text = load_config_value(connection, "sortBy")) config.sort_by = sort_text_from_stored(*text);
+      if (auto text = load_config_value(connection, "sortDirection")) config.sort_direction = sort_text_from_stored(*text);
+      if (auto text = load_config_value(connection, "minColumnWidth")) config.min_column_width = column_width_from_stored(*text);
+      if (auto text = load_config_value(connection, "showCategoryFilters")) config.show_category_filters = flag_from_stored(*text);
+      return config;
+    });
   });
 }
 

@@ -154,6 +154,9 @@ class Shell {
   virtual Status show(const std::string& label) = 0;
   virtual Status hide(const std::string& label) = 0;
   virtual Status focus(const std::string& label) = 0;
+  // Brings the window to the user at a request from outside the application
+  // (another start of it): shown, restored from the taskbar, raised, focused.
+  virtual Status raise_window(const std::string& label) = 0;
   virtual Status maximize(const std::string& label) = 0;
   virtual Status unmaximize(const std::string& label) = 0;
   virtual Status set_title(const std::string& label, const std::string& title) = 0;

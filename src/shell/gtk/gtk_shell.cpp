@@ -15,6 +15,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "lib/data_home.hpp"
 #include "lib/logging.hpp"
 #include "lib/process/process.hpp"
 #include "shell/gtk/context_menu.hpp"
@@ -26,6 +27,7 @@
 #include "shell/gtk/page_bridge.hpp"
 #include "shell/gtk/page_clipboard.hpp"
 #include "shell/gtk/script_reply.hpp"
+#include "shell/gtk/server_time.hpp"
 #include "shell/gtk/uri_schemes.hpp"
 #include "shell/gtk/window_background.hpp"
 #include "shell/plugins/plugins.hpp"
@@ -734,6 +736,18 @@ Status GtkShell::focus(const std::string& label) {
   });
 }
 
+Status GtkShell::raise_window(const std::string& label) {
+  return with_window(label, [](Window& w) -> Status {
+    gtk_widget_show(w.window);
+    gtk_window_deiconify(GTK_WINDOW(w.window));
+    // The request carries no user event: the X server's time stands in for
+    // one, so that window managers do not refuse the focus as stolen.
+    gtk_window_present_with_time(GTK_WINDOW(w.window), server_time_for(w.window));
+    gtk_widget_grab_focus(GTK_WIDGET(w.view));
+    return {};
+  });
+}
+
 Status GtkShell::maximize(const std::string& label) {
   return with_window(label, [](Window& w) -> Status {
     gtk_window_maximize(GTK_WINDOW(w.window));
@@ -1121,18 +1135,6 @@ Status GtkShell::write_clipboard(const std::string& text) {
       err("the shell is not running"));
 }
 
-Result<std::filesystem::path> GtkShell::app_data_dir() {
-  std::filesystem::path base;
-  const char* data_home = std::getenv("XDG_DATA_HOME");
-  if (data_home && data_home[0] == '/') {
-    base = data_home;
-  } else {
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) home = g_get_home_dir();
-    if (!home || !*home) return err("cannot find the home folder");
-    base = std::filesystem::path(home) / ".local" / "share";
-  }
-  return base / options_.identifier;
-}
+Result<std::filesystem::path> GtkShell::app_data_dir() { return app_data_dir_for(options_.identifier); }
 
 }  // namespace quillpane::shell

@@ -61,6 +61,7 @@ class GtkShell : public Shell {
   Status show(const std::string& label) override;
   Status hide(const std::string& label) override;
   Status focus(const std::string& label) override;
+  Status raise_window(const std::string& label) override;
   Status maximize(const std::string& label) override;
   Status unmaximize(const std::string& label) override;
   Status set_title(const std::string& label, const std::string& title) override;

@@ -171,6 +171,15 @@ Status MemoryShell::focus(const std::string& label) {
   for (auto& [other_label, w] : windows_) w.focused = other_label == label;
   return {};
 }
+Status MemoryShell::raise_window(const std::string& label) {
+  std::lock_guard lock(mutex_);
+  auto it = windows_.find(label);
+  if (it == windows_.end()) return err(no_window_error(label));
+  it->second.visible = true;
+  it->second.raised += 1;
+  for (auto& [other_label, w] : windows_) w.focused = other_label == label;
+  return {};
+}
 Status MemoryShell::maximize(const std::string& label) {
   return change_window(label, [](MemoryWindow& w) { w.maximized = true; });
 }

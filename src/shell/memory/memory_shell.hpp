@@ -32,6 +32,7 @@ struct MemoryWindow {
   bool visible = true;
   bool maximized = false;
   bool focused = false;
+  int raised = 0;  // raise_window() calls
   bool ignore_cursor_events = false;
 };
 
@@ -61,6 +62,7 @@ class MemoryShell : public Shell {
   Status show(const std::string& label) override;
   Status hide(const std::string& label) override;
   Status focus(const std::string& label) override;
+  Status raise_window(const std::string& label) override;
   Status maximize(const std::string& label) override;
   Status unmaximize(const std::string& label) override;
   Status set_title(const std::string& label, const std::string& title) override;
