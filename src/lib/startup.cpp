@@ -23,6 +23,7 @@
 #include "lib/window_lifecycle.hpp"
 #include "pty/manager.hpp"
 #include "worktree/watcher.hpp"
+#include "shell/gtk/fatal_dialog.hpp"
 #include "shell/gtk/gtk_shell.hpp"
 
 namespace quillpane::startup {
@@ -98,6 +99,14 @@ int run(int argc, char** argv) {
     if (std::strcmp(argv[i], "--automation") == 0) automation = true;
 
   context::Context context = context::build_on_large_stack();
+  // Desktop users see why a start failed; automation has no one to answer.
+  if (!automation) {
+    set_fatal_notifier(
+        [title = context.package.product_name + " could not start"](const std::string& message) {
+          shell::show_fatal_dialog(title, message);
+        });
+  }
+
   auto data_dir = app_data_dir_for(context.package.identifier);
   if (!data_dir) fatal("Failed to get app data dir: " + data_dir.error());
   auto instance = claim_data_folder(*data_dir);
