@@ -26,6 +26,7 @@
 #include "shell/gtk/main_thread.hpp"
 #include "shell/gtk/page_bridge.hpp"
 #include "shell/gtk/page_clipboard.hpp"
+#include "shell/gtk/page_failure.hpp"
 #include "shell/gtk/script_reply.hpp"
 #include "shell/gtk/server_time.hpp"
 #include "shell/gtk/uri_schemes.hpp"
@@ -273,7 +274,7 @@ struct GtkShell::Signals {
 
   // The web process behind the page ended (a crash, or out of memory): the
   // terminals and the store live on natively, so a reloaded page picks them
-  // up again. A page that keeps ending is left alone.
+  // up again. A page that keeps ending gets an error page with a reload link.
   static void page_ended(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
     auto* w = static_cast<Window*>(data);
     w->shell->drop_undelivered(*w);
@@ -285,7 +286,8 @@ struct GtkShell::Signals {
     std::erase_if(w->page_ends, [&](auto at) { return now - at > kPageEndWindow; });
     w->page_ends.push_back(now);
     if (w->page_ends.size() > kPageReloadsPerWindow) {
-      log()->error("the page of window {} {} again; not reloading it", w->label, why);
+      log()->error("the page of window {} {} again; showing an error page", w->label, why);
+      show_page_failure(view, why);
       return;
     }
     log()->warn("the page of window {} {}; reloading it", w->label, why);

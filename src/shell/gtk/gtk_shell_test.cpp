@@ -571,7 +571,7 @@ std::vector<pid_t> web_processes() {
 }
 
 // A page whose web process died comes back by itself, a few times; one that
-// keeps dying is left alone.
+// keeps dying gets an error page.
 TEST_F(GtkShellTest, APageWhoseProcessDiedIsReloaded) {
   start({{"/index.html", html(page_with("__SHELL__.invoke('report', { ready: true });"))}});
   ASSERT_TRUE(shell_->create_window(window("main")).ok());
@@ -587,6 +587,8 @@ TEST_F(GtkShellTest, APageWhoseProcessDiedIsReloaded) {
   }
   kill_pages();
   EXPECT_FALSE(pump_until([&] { return reports_.size() > 4; }, std::chrono::seconds(2)));
+  // In place of the last picture of the dead page: an error page, in a web process of its own.
+  EXPECT_TRUE(pump_until([&] { return !web_processes().empty(); }, std::chrono::seconds(10)));
 }
 
 TEST_F(GtkShellTest, TerminationSignalRequestsExit) {

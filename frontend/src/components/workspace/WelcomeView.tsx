@@ -4,6 +4,7 @@ import { v4 as uuidv4 } from "uuid";
 import { isInShell } from "../../lib/env";
 import { invoke } from "../../lib/shell/core";
 import { homeFolder, knownHomeFolder } from "../../lib/homeFolder";
+import { getCurrentWindow } from "../../lib/shell/window";
 import { keybindingParts, type Keybinding } from "../../stores/keybindings";
 import { useProjectStore } from "../../stores/projectStore";
 import { useSettingsStore } from "../../stores/settingsStore";
@@ -36,7 +37,13 @@ function KeyCaps({ binding }: { binding: Keybinding | null | undefined }) {
 export function WelcomeView(props: WelcomeViewProps) {
   const { isDedicatedWindow, onQuickTermExpand } = props;
   const [paneId] = useState(() => uuidv4());
-  const previewSession = `quick-term-preview-${paneId}`;
+  // Named after the window (and which of its two welcome places this is), not
+  // the page: a page reloaded after its web process died takes its shell up
+  // again instead of starting another one.
+  const [previewSession] = useState(() => {
+    const place = onQuickTermExpand ? "" : "-chooser";
+    return `quick-term-preview-${isInShell() ? getCurrentWindow().label : paneId}${place}`;
+  });
   const keybindings = useSettingsStore((s) => s.keybindings);
   const defaultProjectRoot = useSettingsStore((s) => s.defaultProjectRoot);
   const offered = isInShell() && isDedicatedWindow !== true;
