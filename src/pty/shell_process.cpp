@@ -81,14 +81,18 @@ void ShellProcess::reap(std::chrono::milliseconds grace) {
       std::lock_guard lock(mutex_);
       if (reaped_) return;
       shell_exited = exited_ || peek_exit_locked().has_value();
-      // The shell is the session leader and, alive or a zombie, holds its pid:
-      // every process found with that session id is one of ours.
-      auto groups = session_process_groups(pid_);
-      if (shell_exited && groups.empty()) return reap_locked();
-      if (std::chrono::steady_clock::now() >= deadline) {
-        if (kill_rounds++ >= kKillRounds && shell_exited) return reap_locked();
-        for (pid_t group : groups) ::kill(-group, SIGKILL);
-        ::kill(pid_, SIGKILL);
+      const bool late = std::chrono::steady_clock::now() >= deadline;
+      // Looking through /proc costs: only once the shell is gone or time is up.
+      if (shell_exited || late) {
+        // The shell is the session leader and, alive or a zombie, holds its
+        // pid: every process found with that session id is one of ours.
+        auto groups = session_process_groups(pid_);
+        if (shell_exited && groups.empty()) return reap_locked();
+        if (late) {
+          if (kill_rounds++ >= kKillRounds && shell_exited) return reap_locked();
+          for (pid_t group : groups) ::kill(-group, SIGKILL);
+          ::kill(pid_, SIGKILL);
+        }
       }
       if (!pidfd && !shell_exited) pidfd = UniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0)));
     }
