@@ -1,10 +1,10 @@
 import { useEffect, useRef, useState } from "react";
 import { FolderPlus, Plus } from "lucide-react";
 import { v4 as uuidv4 } from "uuid";
+import { ownLabel } from "../../lib/commands";
 import { isInShell } from "../../lib/env";
 import { invoke } from "../../lib/shell/core";
 import { homeFolder, knownHomeFolder } from "../../lib/homeFolder";
-import { getCurrentWindow } from "../../lib/shell/window";
 import { keybindingParts, type Keybinding } from "../../stores/keybindings";
 import { useProjectStore } from "../../stores/projectStore";
 import { useSettingsStore } from "../../stores/settingsStore";
@@ -42,7 +42,7 @@ export function WelcomeView(props: WelcomeViewProps) {
   // again instead of starting another one.
   const [previewSession] = useState(() => {
     const place = onQuickTermExpand ? "" : "-chooser";
-    return `quick-term-preview-${isInShell() ? getCurrentWindow().label : paneId}${place}`;
+    return `quick-term-preview-${isInShell() ? ownLabel() : paneId}${place}`;
   });
   const keybindings = useSettingsStore((s) => s.keybindings);
   const defaultProjectRoot = useSettingsStore((s) => s.defaultProjectRoot);
