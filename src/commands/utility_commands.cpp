@@ -143,11 +143,13 @@ void git_diff_file(App&, shell::Invocation& call) {
   if (!read) return reply_error(call, read.error());
   auto& [root_path, file_path] = *read;
   const std::string search_path = expanded_path();
-  reply(call, run_blocking(
-                  [root = root_path, file = file_path, search_path] {
-                    return gitdiff::compute_file_diff(root, file, search_path);
-                  },
-                  kTaskJoinError));
+  auto diff = run_blocking(
+      [root = root_path, file = file_path, search_path] {
+        return gitdiff::compute_file_diff(root, file, search_path);
+      },
+      kTaskJoinError);
+  if (!diff) return reply_error(call, diff.error());
+  reply(call, std::move(diff).value());
 }
 
 void git_diff_all_files(App&, shell::Invocation& call) {
@@ -155,11 +157,13 @@ void git_diff_all_files(App&, shell::Invocation& call) {
   auto read = in.read(args::req<std::string>("rootPath"), args::req<std::vector<std::string>>("filePaths"));
   if (!read) return reply_error(call, read.error());
   auto& [root_path, file_paths] = *read;
-  reply(call, run_blocking(
-                  [root = root_path, files = std::move(file_paths)] {
-                    return gitdiff::compute_file_diffs(root, files, expanded_path());
-                  },
-                  kTaskJoinError));
+  auto diffs = run_blocking(
+      [root = root_path, files = std::move(file_paths)] {
+        return gitdiff::compute_file_diffs(root, files, expanded_path());
+      },
+      kTaskJoinError);
+  if (!diffs) return reply_error(call, diffs.error());
+  reply(call, std::move(diffs).value());
 }
 
 }  // namespace

@@ -252,6 +252,11 @@ TEST_F(UtilityCommands, GitDiffCommandsAnswerTheirRecords) {
   EXPECT_EQ(all[0], all[2]);
   EXPECT_EQ(all[1], file);
   EXPECT_EQ(ok("git_diff_all_files", {{"rootPath", repo.root()}, {"filePaths", json::array()}}), json::array());
+
+  EXPECT_EQ(failure("git_diff_file", {{"rootPath", repo.root()}, {"filePath", "/etc/passwd"}}),
+            "Path is outside the repository: /etc/passwd");
+  EXPECT_EQ(failure("git_diff_all_files", {{"rootPath", repo.root()}, {"filePaths", {"a.txt", "../../etc/passwd"}}}),
+            "Path is outside the repository: ../../etc/passwd");
 }
 
 TEST(BlockingTask, AFailedTaskGivesTheCommandsText) {

@@ -165,7 +165,16 @@ TEST(TextFile, NeverWaitsOnANamedPipe) {
   TestRepo repo;
   ASSERT_EQ(::mkfifo(repo.path("pipe").c_str(), 0600), 0);
   EXPECT_EQ(count_text_lines(repo.path("pipe")), std::nullopt);
-  EXPECT_EQ(read_text_file(repo.path("pipe")), std::nullopt);
+  EXPECT_EQ(read_text_file(repo.path("pipe"), 1024).error(), "Not a regular file: " + repo.path("pipe"));
+  EXPECT_EQ(count_text_lines("/dev/zero"), std::nullopt);
+}
+
+TEST(TextFile, LeavesHugeFilesUncounted) {
+  TestRepo repo;
+  repo.write("huge.log", "");
+  std::filesystem::resize_file(repo.path("huge.log"), kMaxCountedBytes + 1);
+  EXPECT_EQ(count_text_lines(repo.path("huge.log")), std::nullopt);
+  EXPECT_EQ(read_text_file(repo.path("huge.log"), kMaxCountedBytes).error().rfind("File is too large: ", 0), 0u);
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 #include "gitdiff/file_diff.hpp"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
 
 #include "gitdiff/language.hpp"
 #include "gitdiff/test_repo.hpp"
@@ -13,6 +18,12 @@ using testing::test_search_path;
 
 bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
+}
+
+template <typename T>
+T must(Result<T> result) {
+  if (!result) throw std::runtime_error("unexpected error: " + result.error());
+  return std::move(result).value();
 }
 
 class FileDiffTest : public ::testing::Test {
@@ -29,7 +40,7 @@ class FileDiffTest : public ::testing::Test {
   }
 
   GitFileDiff diff(const std::string& path) const {
-    return compute_file_diff(repo.root(), path, test_search_path());
+    return must(compute_file_diff(repo.root(), path, test_search_path()));
   }
 
   TestRepo repo;
@@ -121,7 +132,7 @@ TEST_F(FileDiffTest, UnusualNamesKeepTheirText) {
 
 TEST_F(FileDiffTest, ProjectInASubFolderReadsFromTheWorkTreesTop) {
   repo.write("sub/deep.txt", "d\ne\n");
-  const auto d = compute_file_diff(repo.path("sub"), "sub/deep.txt", test_search_path());
+  const auto d = must(compute_file_diff(repo.path("sub"), "sub/deep.txt", test_search_path()));
   EXPECT_EQ(d.status, "modified");  // not "deleted"
   EXPECT_EQ(d.new_content, "d\ne\n");
   EXPECT_EQ(d.old_content, "d\n");
@@ -141,13 +152,57 @@ TEST_F(FileDiffTest, UserColourSettingsDoNotReachTheDiff) {
 TEST_F(FileDiffTest, ListsKeepTheGivenOrderAndRepeats) {
   repo.write("tracked.txt", "a\nB\n");
   repo.write("new.md", "n\n");
-  const auto diffs = compute_file_diffs(repo.root(), {"new.md", "tracked.txt", "new.md"}, test_search_path());
+  const auto diffs = must(compute_file_diffs(repo.root(), {"new.md", "tracked.txt", "new.md"}, test_search_path()));
   ASSERT_EQ(diffs.size(), 3u);
   EXPECT_EQ(diffs[0].path, "new.md");
   EXPECT_EQ(diffs[1].path, "tracked.txt");
   EXPECT_EQ(diffs[0], diffs[2]);
   EXPECT_EQ(diffs[0], diff("new.md"));
-  EXPECT_TRUE(compute_file_diffs(repo.root(), {}, test_search_path()).empty());
+  EXPECT_TRUE(must(compute_file_diffs(repo.root(), {}, test_search_path())).empty());
+}
+
+TEST_F(FileDiffTest, PathsThatLeaveTheWorkTreeAreRefused) {
+  const std::string secret = repo.outside() + "/secret.txt";
+  worktree::testing::write_file(secret, "secret\n");
+  std::filesystem::create_symlink(secret, repo.path("out-link.txt"));
+  std::filesystem::create_symlink(repo.outside(), repo.path("out-dir"));
+  std::filesystem::create_symlink(repo.path("tracked.txt"), repo.path("in-link.txt"));
+  const std::string refused[] = {
+      "../secret.txt",  "sub/../../secret.txt", secret, "/etc/passwd", "/etc/shadow", "/proc/self/environ",
+      "out-link.txt",   "out-dir/secret.txt",   "",     ".",           "sub/..",
+  };
+  for (const auto& path : refused) {
+    const auto d = compute_file_diff(repo.root(), path, test_search_path());
+    ASSERT_FALSE(d) << path << " answered " << d->new_content;
+    EXPECT_EQ(d.error(), "Path is outside the repository: " + path);
+  }
+  // One refused entry refuses the whole list.
+  const auto list = compute_file_diffs(repo.root(), {"tracked.txt", "../secret.txt"}, test_search_path());
+  ASSERT_FALSE(list);
+  EXPECT_EQ(list.error(), "Path is outside the repository: ../secret.txt");
+  // Links that stay inside, and the work tree's own absolute paths, still answer.
+  EXPECT_EQ(diff("in-link.txt").new_content, "a\nb\n");
+  EXPECT_EQ(diff(repo.path("tracked.txt")).new_content, "a\nb\n");
+}
+
+TEST_F(FileDiffTest, HostileFilesNeitherBlockNorGrowTheReader) {
+  ASSERT_EQ(::mkfifo(repo.path("pipe").c_str(), 0600), 0);
+  EXPECT_EQ(diff("pipe").new_content, "");
+
+  // A sparse work-tree file far over the limit.
+  repo.write("huge.bin", "");
+  std::filesystem::resize_file(repo.path("huge.bin"), std::uintmax_t{2} << 30);
+  const auto huge = compute_file_diff(repo.root(), "huge.bin", test_search_path());
+  ASSERT_FALSE(huge);
+  EXPECT_TRUE(huge.error().starts_with("File is too large: " + repo.path("huge.bin") + " (")) << huge.error();
+
+  // A committed version over the limit: git's answer is cut off, not held.
+  repo.write("old.txt", std::string(kMaxDiffFileBytes + 1, 'x'));
+  repo.commit_all();
+  repo.write("old.txt", "short\n");
+  const auto old = compute_file_diff(repo.root(), "old.txt", test_search_path());
+  ASSERT_FALSE(old);
+  EXPECT_EQ(old.error(), "Diff is too large: old.txt (more than 4 MiB)");
 }
 
 TEST(FileDiffRecord, KeysGoOutInWireOrder) {

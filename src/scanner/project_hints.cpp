@@ -4,10 +4,9 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
-#include <sstream>
 #include <utility>
 
+#include "lib/files/regular_file.hpp"
 #include "lib/text/lines.hpp"
 #include "lib/text/path_text.hpp"
 #include "lib/text/utf8_validator.hpp"
@@ -40,6 +39,9 @@ std::string strip_deno_line_comments(std::string_view text) {
 
 namespace {
 
+// Manifests are small; a larger one is not read.
+constexpr std::size_t kMaxHintFileBytes = 8 * 1024 * 1024;
+
 class Folder {
  public:
   explicit Folder(std::string path) : path_(std::move(path)) {}
@@ -51,20 +53,11 @@ class Folder {
     return full.find('\0') == std::string::npos && ::stat(full.c_str(), &st) == 0;
   }
 
-  // The file's text when it can be read and is UTF-8.
+  // The file's text when it is a regular file within the limit and UTF-8.
   std::optional<std::string> read(std::string_view name) const {
-    const auto full = text::join_path(path_, name);
-    if (full.find('\0') != std::string::npos) return std::nullopt;
-    struct stat st {};
-    if (::stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    std::ifstream in(full, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    std::string text = std::move(content).str();
-    if (!text::is_valid_utf8(text)) return std::nullopt;
-    return text;
+    auto text = files::read_regular_file(text::join_path(path_, name), kMaxHintFileBytes);
+    if (!text || !text::is_valid_utf8(*text)) return std::nullopt;
+    return std::move(text).value();
   }
 
  private:

@@ -1,8 +1,13 @@
 #include "scanner/project_hints.hpp"
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
+
+#include "scanner/test_tree.hpp"
 
 namespace quillpane::scanner {
 namespace {
@@ -49,6 +54,21 @@ TEST(CollectHints, PerProjectType) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(collect_hints(fixture(c.folder), c.type), c.expected) << c.folder << " as " << c.type;
+}
+
+TEST(CollectHints, ManifestsThatAreNotSmallRegularFilesAreNotRead) {
+  testing::TestTree tree;
+  tree.make("pipe", {}).make("device", {}).make("huge", {});
+  ASSERT_EQ(::mkfifo(tree.path("pipe/package.json").c_str(), 0600), 0);
+  tree.link("/dev/zero", "device/deno.json");
+  {
+    std::ofstream(tree.path("huge/package.json")) << R"({"scripts": {"x": ""}})";
+    std::filesystem::resize_file(tree.path("huge/package.json"), std::uintmax_t{1} << 30);
+  }
+  const ProjectHints none_node{{}, std::nullopt, "package.json"};
+  EXPECT_EQ(collect_hints(tree.path("pipe"), "node"), none_node);
+  EXPECT_EQ(collect_hints(tree.path("huge"), "node"), none_node);
+  EXPECT_EQ(collect_hints(tree.path("device"), "deno"), (ProjectHints{{}, std::nullopt, "deno.json"}));
 }
 
 TEST(CollectHints, DenoLineCommentRule) {

@@ -13,6 +13,7 @@
 
 #include "commands/mime_types.hpp"
 #include "lib/unique_fd.hpp"
+#include "lib/files/regular_file.hpp"
 
 namespace quillpane::storage {
 namespace {
@@ -110,12 +111,11 @@ Result<std::string> copy_note_image(const fs::path& data_dir, const std::string&
   auto dir = ensure_images_dir(data_dir);
   if (!dir) return err(dir.error());
   const fs::path path = *dir / (new_uuid_v4() + "." + extension);
-  auto copied = write_beside_then_rename(path, [&](const fs::path& partial) -> Status {
-    std::error_code copy_error;
-    fs::copy_file(source, partial, copy_error);
-    if (copy_error) return err(copy_error.message());
-    return {};
-  });
+  // The source is anyone's file: a pipe, a device or a huge file must not stall or grow us.
+  auto bytes = files::read_regular_file(source_path, kMaxAttachmentBytes);
+  if (!bytes) return err("Failed to copy file: " + bytes.error());
+  const std::vector<uint8_t> data(bytes->begin(), bytes->end());
+  auto copied = write_beside_then_rename(path, [&](const fs::path& partial) { return write_all(partial, data); });
   if (!copied) return err("Failed to copy file: " + copied.error());
   return path_answer(path);
 }

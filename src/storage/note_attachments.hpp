@@ -3,6 +3,7 @@
 // each under a fresh version-4 UUID name in "note-images" of the data folder.
 // Files are only ever added here, each written beside its name and renamed
 // into place once complete; nothing reads or deletes them afterwards.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -13,6 +14,8 @@
 namespace quillpane::storage {
 
 inline constexpr const char* kNoteImagesDir = "note-images";
+// The largest file copied in as an attachment.
+inline constexpr std::size_t kMaxAttachmentBytes = 50 * 1024 * 1024;
 
 // A new random version-4 UUID, hyphenated and lower-case (36 characters).
 std::string new_uuid_v4();

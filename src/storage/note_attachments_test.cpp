@@ -1,5 +1,7 @@
 #include "storage/note_attachments.hpp"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -109,6 +111,24 @@ TEST(NoteAttachments, AFailedWriteLeavesNoPartialFile) {
   ASSERT_FALSE(copied);
   EXPECT_EQ(copied.error().rfind("Failed to copy file: ", 0), 0u) << copied.error();
   EXPECT_TRUE(fs::is_empty(data_dir / "note-images"));
+}
+
+TEST(NoteAttachments, CopiesOnlyRegularFilesWithinTheLimit) {
+  TempDir dir;
+  const auto data_dir = dir.path() / "data";
+  ASSERT_EQ(::mkfifo((dir.path() / "pipe.png").c_str(), 0600), 0);
+  std::ofstream(dir.path() / "huge.png") << "";
+  fs::resize_file(dir.path() / "huge.png", kMaxAttachmentBytes + 1);
+  const std::pair<std::string, std::string> cases[] = {
+      {(dir.path() / "pipe.png").string(), "Failed to copy file: Not a regular file: "},
+      {"/dev/zero", "Failed to copy file: Not a regular file: "},
+      {(dir.path() / "huge.png").string(), "Failed to copy file: File is too large: "},
+  };
+  for (const auto& [source, error] : cases) {
+    auto copied = copy_note_image(data_dir, source);
+    ASSERT_FALSE(copied) << source;
+    EXPECT_EQ(copied.error().rfind(error + source, 0), 0u) << copied.error();
+  }
 }
 
 TEST(NoteAttachments, APlainFileInPlaceOfTheFolderFailsBoth) {

@@ -1,10 +1,8 @@
 #include "worktree/git_worktrees.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <filesystem>
 
+#include "lib/files/regular_file.hpp"
 #include "lib/text/lines.hpp"
 #include "lib/text/path_text.hpp"
 #include "lib/text/trim.hpp"
@@ -37,19 +35,8 @@ std::string detached_name(std::string_view head) {
   return short_head ? "(" + std::string(*short_head) + ")" : "(detached)";
 }
 
-// The whole file when it is a readable UTF-8 text; a folder or anything
-// unreadable gives none.
-std::optional<std::string> read_text_file(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string bytes;
-  char buffer[4096];
-  ssize_t n = 0;
-  while ((n = ::read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<std::size_t>(n));
-  ::close(fd);
-  if (n < 0 || !text::is_valid_utf8(bytes)) return std::nullopt;
-  return bytes;
-}
+// A worktree's ".git" file holds one "gitdir:" line; anything larger is not one.
+constexpr std::size_t kMaxGitFileBytes = 64 * 1024;
 
 bool entry_exists(const std::filesystem::path& path) {
   std::error_code ec;
@@ -111,8 +98,9 @@ Result<std::string> worktree_path_for(std::string_view root_path, std::string_vi
 }
 
 bool is_worktree_rebasing(const std::string& worktree_path) {
-  const auto content = read_text_file(worktree_path + "/.git");
-  if (!content) return false;
+  // The worktree's folder is anyone's: its ".git" may be a pipe or a device.
+  const auto content = files::read_regular_file(worktree_path + "/.git", kMaxGitFileBytes);
+  if (!content || !text::is_valid_utf8(*content)) return false;
   constexpr std::string_view kGitdir = "gitdir: ";
   if (!starts_with(*content, kGitdir)) return false;
   std::filesystem::path git_dir(std::string(text::trim(std::string_view(*content).substr(kGitdir.size()))));

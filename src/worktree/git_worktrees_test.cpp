@@ -1,5 +1,7 @@
 #include "worktree/git_worktrees.hpp"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -256,6 +258,18 @@ TEST(WorktreeRebasing, ReadsTheGitdirLinkAndResolvesRelativeOnes) {
   EXPECT_FALSE(is_worktree_rebasing(base + "/other"));
   EXPECT_FALSE(is_worktree_rebasing(base + "/folder"));  // ".git" is a folder: not read
   EXPECT_FALSE(is_worktree_rebasing(base + "/missing"));
+}
+
+TEST(WorktreeRebasing, AGitFileThatIsNotASmallRegularFileIsNotRead) {
+  TempFolder dir;
+  const auto& base = dir.path();
+  fs::create_directories(base + "/pipe");
+  ASSERT_EQ(::mkfifo((base + "/pipe/.git").c_str(), 0600), 0);
+  fs::create_directories(base + "/device");
+  fs::create_symlink("/dev/zero", base + "/device/.git");
+  fs::create_directories(base + "/meta/big/rebase-merge");
+  testing::write_file(base + "/big/.git", "gitdir: " + base + "/meta/big\n" + std::string(64 * 1024, '\n'));
+  for (const char* name : {"/pipe", "/device", "/big"}) EXPECT_FALSE(is_worktree_rebasing(base + name)) << name;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -177,8 +178,10 @@ ExitStatus reap(pid_t pid) {
   return {};
 }
 
-// Reads both pipes until each reaches end of file, whichever fills first.
-Status drain(UniqueFd& out_fd, UniqueFd& err_fd, std::string& out, std::string& err_text) {
+// Reads both pipes until each reaches end of file, whichever fills first, or
+// until standard output passes `max_out` (answers true then).
+Result<bool> drain(UniqueFd& out_fd, UniqueFd& err_fd, std::string& out, std::string& err_text,
+                   std::optional<std::size_t> max_out) {
   char buffer[65536];
   while (out_fd || err_fd) {
     pollfd fds[2];
@@ -203,13 +206,22 @@ Status drain(UniqueFd& out_fd, UniqueFd& err_fd, std::string& out, std::string& 
       if (fds[i].revents == 0) continue;
       const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
       if (n > 0) {
-        sinks[i]->append(buffer, static_cast<std::size_t>(n));
+        std::string& sink = *sinks[i];
+        const auto size = static_cast<std::size_t>(n);
+        if (&sink == &err_text) {
+          sink.append(buffer, std::min(size, kMaxErrorOutput - std::min(kMaxErrorOutput, sink.size())));
+        } else if (max_out && sink.size() + size > *max_out) {
+          sink.append(buffer, *max_out - sink.size());
+          return true;
+        } else {
+          sink.append(buffer, size);
+        }
       } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
         owners[i]->reset();
       }
     }
   }
-  return {};
+  return false;
 }
 
 bool is_executable_file(const std::string& path) {
@@ -255,12 +267,16 @@ Result<Output> run(const Command& command) {
   if (!pid) return err(pid.error());
 
   Output output;
-  const auto drained = drain(out_pipe->read, err_pipe->read, output.out, output.err);
-  if (!drained) {
+  const auto drained = drain(out_pipe->read, err_pipe->read, output.out, output.err, command.max_output);
+  if (!drained || *drained) {
     // Never leave a child behind: stop it before reaping.
     ::kill(*pid, SIGKILL);
-    reap(*pid);
-    return err(drained.error());
+    const auto status = reap(*pid);
+    if (!drained) return err(drained.error());
+    output.out_too_large = true;
+    output.exit_code = status.code;
+    output.signal = status.signal;
+    return output;
   }
   const auto status = reap(*pid);
   output.exit_code = status.code;

@@ -30,6 +30,9 @@ struct Command {
   std::vector<std::string> args;       // argv[1..]
   std::optional<std::string> cwd;      // working folder of the child
   std::vector<EnvChange> env;          // applied in order over our environment
+  // run(): standard output past this many bytes ends the child (SIGKILL) and
+  // sets Output::out_too_large; none keeps everything.
+  std::optional<std::size_t> max_output;
 
   Command() = default;
   Command(std::string program_, std::vector<std::string> args_ = {})
@@ -49,19 +52,29 @@ struct Command {
   }
   // LC_ALL=C: for runs whose output text is matched against English words.
   Command& c_locale() { return set_env("LC_ALL", "C"); }
+  Command& limit_output(std::size_t bytes) {
+    max_output = bytes;
+    return *this;
+  }
 };
+
+// Standard error is kept up to this size and the rest read and dropped, so a
+// child that floods it neither blocks nor grows us.
+inline constexpr std::size_t kMaxErrorOutput = 16 * 1024 * 1024;
 
 struct Output {
   std::optional<int> exit_code;  // empty when the child was ended by a signal
   int signal = 0;                // the ending signal, 0 otherwise
   std::string out;               // standard output, raw bytes
-  std::string err;               // standard error, raw bytes
+  std::string err;               // standard error, raw bytes (the first kMaxErrorOutput kept)
+  bool out_too_large = false;    // ended for passing Command::max_output; `out` holds that many
 
   bool success() const { return exit_code == 0; }
 };
 
 // Runs the command to completion, draining standard output and standard error
-// concurrently, and reaps the child. The error is the start failure's cause
+// concurrently, and reaps the child (killed first when its output passed the
+// command's limit). The error is the start failure's cause
 // ("No such file or directory", ...); a non-zero exit is not an error.
 Result<Output> run(const Command& command);
 

@@ -73,6 +73,22 @@ TEST(ProcessRun, LargeOutputOnBothStreamsDoesNotDeadlock) {
   EXPECT_EQ(out.err.size(), 40u * 65536u);
 }
 
+TEST(ProcessRun, EndlessOutputEndsAtTheLimitAndEndlessErrorsStayBounded) {
+  auto out = must_run(Command("cat", {"/dev/zero"}).limit_output(100000));
+  EXPECT_TRUE(out.out_too_large);
+  EXPECT_EQ(out.out.size(), 100000u);
+  EXPECT_EQ(out.signal, SIGKILL);
+
+  auto exact = must_run(Command("head", {"-c", "100000", "/dev/zero"}).limit_output(100000));
+  EXPECT_FALSE(exact.out_too_large);
+  EXPECT_TRUE(exact.success());
+
+  // Standard error is drained to the end but only its first part kept.
+  auto noisy = must_run(Command("sh", {"-c", "head -c 40000000 /dev/zero >&2; echo done"}));
+  EXPECT_EQ(noisy.err.size(), kMaxErrorOutput);
+  EXPECT_EQ(noisy.out, "done\n");
+}
+
 TEST(ProcessRun, WorkingFolderAndEnvironmentChanges) {
   TempFolder dir;
   ::setenv("QUILLPANE_PROCESS_TEST_DROP", "present", 1);
