@@ -13,6 +13,7 @@
 
 #include <gtk/gtk.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -77,6 +78,12 @@ ServedAsset script(std::string body) { return {std::move(body), "text/javascript
 std::string page_with(const std::string& js) {
   return "<!doctype html><html><head><meta charset=\"utf-8\"></head><body><script>" + js +
          "</script></body></html>";
+}
+
+// A JSON text to place inside a script element: "</" would end the element.
+std::string script_text(std::string json) {
+  for (size_t at = json.find("</"); at != std::string::npos; at = json.find("</", at + 3)) json.insert(at + 1, "\\");
+  return json;
 }
 
 // Runs `work` on another thread while the main loop keeps turning (window
@@ -185,18 +192,17 @@ TEST_F(GtkShellTest, PageCallsResolveRejectAndNameTheirWindow) {
       await __SHELL__.invoke('report', out);
       location.href = OUTSIDE;  // a page the application does not serve
     })();)";
-  // The outside page brings its own call's outcome back in the address.
-  const std::string outside =
-      (std::filesystem::temp_directory_path() / "gtk-shell-test-outside.html").string();
-  std::ofstream(outside) << R"(<!doctype html><script>
+  // The outside page brings its own call's outcome back in the address. It is
+  // a blob: page: local files (asset:) may not run script at all.
+  const std::string outside = R"(<!doctype html><script>
     __SHELL__.invoke('echo', {}).then(() => 'answered', (e) => e).then((result) => {
       location.href = 'app://localhost/back?' + encodeURIComponent(result);
     });</script>)";
   const std::string back = page_with("__SHELL__.invoke('report', { outside: decodeURIComponent(location.search.slice(1)) });");
   std::vector<std::string> callers;
   start({{"/index.html",
-          html(page_with("const OUTSIDE = 'asset://localhost/' + encodeURIComponent(" +
-                         nlohmann::json(outside).dump() + ");" + js))},
+          html(page_with("const OUTSIDE = URL.createObjectURL(new Blob([" +
+                         script_text(nlohmann::json(outside).dump()) + "], {type: 'text/html'}));" + js))},
          {"/back", html(back)}},
         [&](Invocation call) {
           callers.push_back(call.window);
@@ -230,7 +236,6 @@ TEST_F(GtkShellTest, PageCallsResolveRejectAndNameTheirWindow) {
   const size_t calls = callers.size();
   EXPECT_EQ(report_from("main", 1)["outside"], "Command echo is not allowed from this page");
   EXPECT_EQ(callers.size(), calls);  // the handler never saw the outside call
-  std::filesystem::remove(outside);
 }
 
 TEST_F(GtkShellTest, EventsArriveInOrderOneBatchPerTurnAndOnlyWhereAddressed) {
@@ -424,6 +429,52 @@ TEST_F(GtkShellTest, ServesSchemesWithPolicyAndErrors) {
   EXPECT_EQ(out["badPath"], (nlohmann::json{404, "asset protocol path \"%zz\" is not valid: invalid percent-encoding"}));
   EXPECT_EQ(out["missingFile"], 404);
   EXPECT_EQ(out["missingAsset"], (nlohmann::json{404, "asset not found: /missing.js"}));
+}
+
+TEST_F(GtkShellTest, LocalFilesNeitherBlockTheWindowNorRunScript) {
+  char pattern[] = "/tmp/quillpane-assets-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::string folder = pattern;
+  const std::string pipe = folder + "/pipe.png";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const std::string page = folder + "/page.html";
+  std::ofstream(page) << "<!doctype html><script>parent.postMessage('asset page ran', '*')</script>";
+  const std::string js = R"(
+    (async () => {
+      const out = {};
+      const get = async (url) => {
+        try { const r = await fetch(url); return [r.status, await r.text()]; }
+        catch (e) { return ['failed', String(e)]; }
+      };
+      out.pipe = await get(__SHELL__.convertFileSrc(PIPE));
+      out.device = await get(__SHELL__.convertFileSrc('/dev/zero'));
+      // A frame's message proves frames may script; the local page's must not.
+      const frameSays = (setup) => new Promise((resolve) => {
+        const frame = document.createElement('iframe');
+        const timer = setTimeout(() => resolve('nothing'), 1500);
+        window.addEventListener('message', function on(e) {
+          if (e.source !== frame.contentWindow) return;
+          window.removeEventListener('message', on);
+          clearTimeout(timer);
+          resolve(e.data);
+        });
+        setup(frame);
+        document.body.appendChild(frame);
+      });
+      out.control = await frameSays((f) => { f.srcdoc = "<script>parent.postMessage('control ran', '*')<\/script>"; });
+      out.asset = await frameSays((f) => { f.src = __SHELL__.convertFileSrc(PAGE); });
+      await __SHELL__.invoke('report', out);
+    })();)";
+  start({{"/index.html", html(R"(<!doctype html><body><script src="/main.js"></script></body>)")},
+         {"/main.js", script("const PIPE = " + nlohmann::json(pipe).dump() + "; const PAGE = " +
+                             nlohmann::json(page).dump() + ";" + js)}});
+  ASSERT_TRUE(shell_->create_window(window("main")).ok());
+  auto out = report_from("main", 0, 8s);
+  std::filesystem::remove_all(folder);
+  EXPECT_EQ(out["pipe"], (nlohmann::json{404, "Not a regular file: " + pipe}));
+  EXPECT_EQ(out["device"], (nlohmann::json{404, "Not a regular file: /dev/zero"}));
+  EXPECT_EQ(out["control"], "control ran");
+  EXPECT_EQ(out["asset"], "nothing");
 }
 
 TEST_F(GtkShellTest, RequestExitWarnsFirstThenClosesEverything) {

@@ -8,6 +8,7 @@
 
 #include <gio/gio.h>
 
+#include "lib/files/regular_file.hpp"
 #include "lib/logging.hpp"
 #include "shell/gtk/asset_path.hpp"
 #include "shell/gtk/main_thread.hpp"
@@ -95,34 +96,61 @@ std::string mime_type_for(const std::string& path) {
   return mime ? mime.get() : "application/octet-stream";
 }
 
+// Local files are shown, never run: a page served from one gets no script,
+// no connections and no plugins, also when it is opened on its own.
+constexpr const char* kAssetPolicy =
+    "default-src 'none'; img-src 'self' data:; media-src 'self'; style-src 'unsafe-inline'; sandbox";
+
+Headers asset_headers() {
+  // Pages on the application scheme fetch these cross-origin.
+  return {{"Access-Control-Allow-Origin", kAppOrigin},
+          {"Content-Security-Policy", kAssetPolicy},
+          {"X-Content-Type-Options", "nosniff"}};
+}
+
+// One local-file request while its file is read on a worker thread.
+struct AssetRead {
+  std::string path;
+  Result<std::string> bytes = err("not read");
+  std::string content_type;
+};
+
+void read_asset(GTask* task, gpointer, gpointer data, GCancellable*) {
+  auto* read = static_cast<AssetRead*>(data);
+  read->bytes = files::read_regular_file(read->path, kMaxAssetBytes);
+  if (read->bytes) read->content_type = mime_type_for(read->path);
+  g_task_return_boolean(task, TRUE);
+}
+
+// Back on the main thread (the context the task was made on).
+void finish_asset(GObject*, GAsyncResult* result, gpointer data) {
+  assert_main_thread("finish_asset");
+  GObjectPtr<WebKitURISchemeRequest> request(static_cast<WebKitURISchemeRequest*>(data));
+  auto* read = static_cast<AssetRead*>(g_task_get_task_data(G_TASK(result)));
+  if (!read->bytes) {
+    log()->warn("asset scheme: {}", read->bytes.error());
+    finish_with_error(request.get(), read->bytes.error(), asset_headers());
+    return;
+  }
+  finish_with_bytes(request.get(), std::move(read->bytes).value(), 200, read->content_type, asset_headers());
+}
+
 void serve_asset(WebKitURISchemeRequest* request, gpointer) {
   assert_main_thread("serve_asset");
-  // Pages on the application scheme fetch these cross-origin.
-  const Headers headers{{"Access-Control-Allow-Origin", kAppOrigin}};
   const char* request_path = webkit_uri_scheme_request_get_path(request);
   auto path = asset_file_path(request_path ? request_path : "");
   if (!path) {
     log()->warn("asset scheme: {}", path.error());
-    finish_with_error(request, path.error(), headers);
+    finish_with_error(request, path.error(), asset_headers());
     return;
   }
-  GObjectPtr<GFile> file(g_file_new_for_path(path->c_str()));
-  GError* error = nullptr;
-  GObjectPtr<GFileInputStream> stream(g_file_read(file.get(), nullptr, &error));
-  if (!stream) {
-    std::string text = error ? error->message : "cannot read " + *path;
-    g_clear_error(&error);
-    finish_with_error(request, text, headers);
-    return;
-  }
-  gint64 size = -1;
-  if (GFileInfo* info = g_file_input_stream_query_info(stream.get(), G_FILE_ATTRIBUTE_STANDARD_SIZE,
-                                                       nullptr, nullptr)) {
-    size = g_file_info_get_size(info);
-    g_object_unref(info);
-  }
-  // The web view reads the stream as it needs it: large files are never held whole.
-  finish(request, G_INPUT_STREAM(stream.get()), size, 200, mime_type_for(*path), headers);
+  // The file may be a pipe, a device or on a stalled disk: it is opened and
+  // read on a worker, and the request finished here once that is done.
+  GObjectPtr<GTask> task(g_task_new(nullptr, nullptr, &finish_asset, g_object_ref(request)));
+  auto read = std::make_unique<AssetRead>(AssetRead{std::move(path).value()});
+  g_task_set_task_data(task.get(), read.release(),
+                       [](gpointer data) { std::unique_ptr<AssetRead> owned(static_cast<AssetRead*>(data)); });
+  g_task_run_in_thread(task.get(), &read_asset);
 }
 
 void release_assets(gpointer data) {

@@ -1,6 +1,9 @@
 #pragma once
 // The URL schemes that the shell serves to its web views: "app" (the
-// application's assets and pages) and "asset" (local files by path).
+// application's assets and pages) and "asset" (local files by path, for
+// display only). Requests arrive on the main thread; local files are read on
+// a worker and their requests finished back on the main thread.
+#include <cstddef>
 #include <memory>
 
 #include <webkit2/webkit2.h>
@@ -11,6 +14,8 @@ namespace quillpane::shell::gtk {
 
 inline constexpr const char* kAppScheme = "app";
 inline constexpr const char* kAssetScheme = "asset";
+// The largest local file served (note attachments are images and documents).
+inline constexpr std::size_t kMaxAssetBytes = 50 * 1024 * 1024;
 // The origin of every application page, and the start of their addresses.
 inline constexpr const char* kAppOrigin = "app://localhost";
 inline constexpr const char* kAppPrefix = "app://localhost/";
