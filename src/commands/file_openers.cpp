@@ -49,6 +49,9 @@ Status open_in_editor(const std::string& editor_binary, const std::string& path,
 }
 
 Status open_file_in_default_app(const std::string& path) {
+  // A relative path would be resolved against our own working folder, and
+  // xdg-open reads some forms as URLs.
+  if (path.empty() || path.front() != '/') return err("Failed to open file: path must be absolute: " + path);
   auto opener = process::find_program("xdg-open");
   if (!opener) return err("Failed to open file: " + opener.error());
   if (auto started = start(*opener, path); !started) return err("Failed to open file: " + started.error());

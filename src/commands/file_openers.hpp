@@ -13,7 +13,9 @@ namespace quillpane::commands {
 Status open_in_editor(const std::string& editor_binary, const std::string& path, bool confirmed,
                       const std::string& search_path);
 
-// Hands the path to xdg-open (not waited for; its exit is not checked).
+// Hands an absolute path to xdg-open (not waited for; its exit is not
+// checked). A relative path gives "Failed to open file: path must be
+// absolute: {path}".
 Status open_file_in_default_app(const std::string& path);
 
 }  // namespace quillpane::commands

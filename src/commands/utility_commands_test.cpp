@@ -222,6 +222,16 @@ TEST_F(UtilityCommands, OpenFileInDefaultAppStartsXdgOpen) {
   EXPECT_EQ(failure("open_file_in_default_app", {{"path", "/x"}}), "Failed to open file: No such file or directory");
 }
 
+TEST_F(UtilityCommands, OpenFileInDefaultAppTakesAbsolutePathsOnly) {
+  FakePrograms bin;
+  bin.add("xdg-open");
+  ScopedEnv path_env("PATH", bin.folder() + ":/usr/bin:/bin");
+  for (const char* path : {"notes.pdf", "../x", "", "-h", "https://example.com", "file:///etc/passwd"})
+    EXPECT_EQ(failure("open_file_in_default_app", {{"path", path}}),
+              std::string("Failed to open file: path must be absolute: ") + path);
+  EXPECT_FALSE(fs::exists(bin.folder() + "/xdg-open.args"));  // nothing was started
+}
+
 TEST_F(UtilityCommands, ClipboardWriteReachesTheShell) {
   EXPECT_TRUE(ok("clipboard_write", {{"text", "copied \xC3\xA9\n"}}).is_null());
   EXPECT_EQ(shell_.clipboard_text(), "copied \xC3\xA9\n");

@@ -1,12 +1,17 @@
 #include "shell/plugins/plugins.hpp"
 
+#include <glib.h>
+
+#include <cctype>
 #include <functional>
+#include <memory>
 #include <regex>
 #include <unordered_map>
 
 #include "lib/args.hpp"
 #include "lib/home_dir.hpp"
 #include "lib/process/process.hpp"
+#include "lib/text/trim.hpp"
 #include "shell/plugins/permissions.hpp"
 
 namespace quillpane::shell::plugins {
@@ -305,6 +310,8 @@ const std::unordered_map<std::string, Handler>& handlers() {
          auto target = c.in.required<std::string>("path");
          if (!read(c, target)) return;
          if (!valid_open_target(*target)) return c.fail("Refused to open '" + *target + "': only http, https, mailto and tel links are opened");
+         if (asks_to_attach_files(*target))
+           return c.fail("Refused to open '" + *target + "': mail links may not attach files");
          auto started = process::start_detached(process::Command("xdg-open", {*target}));
          if (!started) return c.fail("Failed to open " + *target + ": " + started.error());
          c.ok();
@@ -318,6 +325,29 @@ const std::unordered_map<std::string, Handler>& handlers() {
 bool valid_open_target(const std::string& target) {
   static const std::regex pattern(R"(^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+)");
   return std::regex_search(target, pattern);
+}
+
+bool asks_to_attach_files(std::string_view target) {
+  const auto lower = [](std::string text) {
+    for (char& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return text;
+  };
+  if (lower(std::string(target.substr(0, 7))) != "mailto:") return false;
+  const auto query = target.find('?');
+  if (query == std::string_view::npos) return false;
+  std::string_view rest = target.substr(query + 1);
+  while (!rest.empty()) {
+    const auto end = rest.find('&');
+    const auto field = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    const std::string key(field.substr(0, field.find('=')));
+    // Mail programs decode the names too ("%61ttach").
+    std::unique_ptr<char, decltype(&g_free)> decoded(g_uri_unescape_string(key.c_str(), nullptr), &g_free);
+    if (!decoded) return true;  // undecodable: not worth the doubt
+    const std::string name = lower(std::string(text::trim(decoded.get())));
+    if (name.starts_with("attach")) return true;
+  }
+  return false;
 }
 
 void serve(Shell& shell, const AppInfo& app, Invocation call) {

@@ -3,6 +3,7 @@
 // events, windows, dialogs, paths, the application's identity, process exit
 // and relaunch, and opening links. Every call passes the permission set first.
 #include <string>
+#include <string_view>
 
 #include "shell/shell.hpp"
 
@@ -21,5 +22,10 @@ void serve(Shell& shell, const AppInfo& app, Invocation call);
 
 // The targets the open operation accepts: mail, telephone and http(s) links.
 bool valid_open_target(const std::string& target);
+
+// Whether a mailto link asks the mail program to attach files (a field whose
+// name starts with "attach", in any case or encoding): such links are
+// refused, since a page could otherwise mail any file of the user's.
+bool asks_to_attach_files(std::string_view target);
 
 }  // namespace quillpane::shell::plugins

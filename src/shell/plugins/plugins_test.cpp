@@ -136,6 +136,26 @@ TEST_F(PluginsTest, OpenAcceptsOnlyLinks) {
   EXPECT_FALSE(refused.ok);
 }
 
+TEST_F(PluginsTest, OpenRefusesMailLinksThatAttachFiles) {
+  const std::pair<const char*, bool> cases[] = {
+      {"mailto:a@example.com?attach=/home/user/.ssh/id_rsa", true},
+      {"mailto:a@example.com?subject=hi&attachment=%2Fetc%2Fpasswd", true},
+      {"mailto:a@example.com?ATTACH=x", true},
+      {"MAILTO:a@example.com?Attachment=x", true},
+      {"mailto:a@example.com?%61ttach=x", true},
+      {"mailto:a@example.com?subject=x&%20attach%20=y", true},
+      {"mailto:a@example.com?attach", true},
+      {"mailto:a@example.com", false},
+      {"mailto:a@example.com?subject=attach&body=attachment%3D1", false},
+      {"mailto:a@example.com?attachments=x", true},
+      {"https://example.com/?attach=x", false},
+  };
+  for (const auto& [target, attaches] : cases) EXPECT_EQ(asks_to_attach_files(target), attaches) << target;
+  auto refused = call("main", "plugin:shell|open", {{"path", "mailto:a@example.com?attach=/etc/passwd"}});
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(refused.value, "Refused to open 'mailto:a@example.com?attach=/etc/passwd': mail links may not attach files");
+}
+
 TEST_F(PluginsTest, AppIdentityAndExit) {
   EXPECT_EQ(call("main", "plugin:app|version").json(), "1.2.3");
   EXPECT_EQ(call("ghost-1", "plugin:app|name").value, "Command plugin:app|name not allowed by ACL");
