@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -119,5 +119,28 @@ describe('hostile files', () => {
     assert.equal(listed.value.list[0].isDetached, true);
     assert.equal(listed.value.list[0].isRebasing, false);
     await everyWindowAnswers();
+  });
+
+  test('a slow hook in a repository freezes no window while git runs it', async () => {
+    const { driver } = app;
+    const repo = path.join(scratch, 'hooked');
+    makeRepo(repo);
+    // Git runs this when the new worktree is checked out.
+    const hook = path.join(repo, '.git', 'hooks', 'post-checkout');
+    writeFileSync(hook, '#!/bin/sh\nsleep 3\n');
+    chmodSync(hook, 0o755);
+
+    const started = await inPage(driver, (root) => {
+      window.__slowAdd = window.__SHELL__.invoke('git_worktree_add', { rootPath: root, branchName: 'slow' }).then(
+        (value) => ({ ok: true, value }),
+        (error) => ({ ok: false, error }),
+      );
+    }, repo);
+    assert.equal(started.ok, true, started.error);
+    await everyWindowAnswers();
+    const answer = await inPage(driver, () => window.__slowAdd);
+    assert.equal(answer.ok, true, answer.error);
+    assert.equal(answer.value.ok, true, answer.value.error);
+    assert.equal(answer.value.value.branchName, 'slow');
   });
 });

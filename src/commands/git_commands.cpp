@@ -15,6 +15,8 @@ namespace {
 using dispatcher::reply;
 using dispatcher::reply_error;
 
+constexpr const char* kWatchQueue = "worktree-watch";
+
 // Answers null or the error text.
 void reply_status(shell::Invocation& call, const Status& status) { dispatcher::reply(call, status); }
 
@@ -161,24 +163,27 @@ void unwatch_worktrees(App&, shell::Invocation& call) {
 
 dispatcher::CommandList git_commands() {
   using dispatcher::Mode;
+  // Git runs the repository's hooks, which may take any time: no git command
+  // runs on the main thread. Watches start and stop in call order, off it too
+  // (starting one walks the repository's metadata folders).
   return {
-      {"git_worktree_list", Mode::Sync, git_worktree_list, {}},
-      {"git_worktree_add", Mode::Sync, git_worktree_add, {}},
-      {"git_worktree_remove", Mode::Sync, git_worktree_remove, {}},
-      {"git_worktree_status", Mode::Sync, git_worktree_status, {}},
-      {"git_list_branches", Mode::Sync, git_list_branches, {}},
-      {"git_branch_delete", Mode::Sync, git_branch_delete, {}},
-      {"git_worktree_rename", Mode::Sync, git_worktree_rename, {}},
-      {"git_current_branch", Mode::Sync, git_current_branch, {}},
-      {"git_worktree_merge", Mode::Sync, git_worktree_merge, {}},
-      {"git_is_branch_merged", Mode::Sync, git_is_branch_merged, {}},
+      {"git_worktree_list", Mode::Blocking, git_worktree_list, {}},
+      {"git_worktree_add", Mode::Blocking, git_worktree_add, {}},
+      {"git_worktree_remove", Mode::Blocking, git_worktree_remove, {}},
+      {"git_worktree_status", Mode::Blocking, git_worktree_status, {}},
+      {"git_list_branches", Mode::Blocking, git_list_branches, {}},
+      {"git_branch_delete", Mode::Blocking, git_branch_delete, {}},
+      {"git_worktree_rename", Mode::Blocking, git_worktree_rename, {}},
+      {"git_current_branch", Mode::Blocking, git_current_branch, {}},
+      {"git_worktree_merge", Mode::Blocking, git_worktree_merge, {}},
+      {"git_is_branch_merged", Mode::Blocking, git_is_branch_merged, {}},
       {"list_worktrees", Mode::Sync, list_worktrees, {}},
       {"get_worktree", Mode::Sync, get_worktree, {}},
       {"save_worktree", Mode::Sync, save_worktree, {}},
       {"delete_worktree", Mode::Sync, delete_worktree, {}},
       {"save_worktrees_order", Mode::Sync, save_worktrees_order, {}},
-      {"watch_worktrees", Mode::Sync, watch_worktrees, {}},
-      {"unwatch_worktrees", Mode::Sync, unwatch_worktrees, {}},
+      {"watch_worktrees", Mode::Serial, watch_worktrees, kWatchQueue},
+      {"unwatch_worktrees", Mode::Serial, unwatch_worktrees, kWatchQueue},
   };
 }
 

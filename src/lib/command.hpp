@@ -19,6 +19,7 @@ enum class Mode {
   Sync,    // runs inside the dispatcher on the main thread
   Async,   // runs as a task on the shared runtime's workers
   Serial,  // runs as a task, one at a time in call order with the other calls of its queue
+  Blocking,  // runs on the shared runtime's blocking pool: waits on programs (git and its hooks)
 };
 
 struct Command {

@@ -126,6 +126,10 @@ bool invoke_handler(App& app, shell::Invocation call) {
     case Mode::Async:
       runtime::shared().spawn([&app, command, call = std::move(call)]() mutable { command->run(app, call); });
       break;
+    case Mode::Blocking:
+      runtime::shared().spawn_blocking(
+          [&app, command, call = std::move(call)]() mutable { command->run(app, call); });
+      break;
     case Mode::Serial:
       asio::post(t.strand(command->queue),
                  [&app, command, call = std::move(call)]() mutable { command->run(app, call); });

@@ -58,7 +58,14 @@ std::vector<GitWorktreeInfo> parse_worktree_porcelain(std::string_view output) {
     if (!current.path.empty()) entries.push_back(std::move(current));
     current = GitWorktreeInfo{};
   };
-  for (const auto line : text::lines(output)) {
+  while (!output.empty()) {
+    const auto end = output.find('\0');
+    const auto line = output.substr(0, end);
+    output = end == std::string_view::npos ? std::string_view() : output.substr(end + 1);
+    if (line.empty()) {
+      close_current();
+      continue;
+    }
     if (starts_with(line, "worktree ")) {
       close_current();
       current.path = line.substr(9);
@@ -111,7 +118,7 @@ bool is_worktree_rebasing(const std::string& worktree_path) {
 }
 
 Result<std::vector<GitWorktreeInfo>> list_worktrees(const std::string& root_path) {
-  auto output = run_git_checked({root_path, {"worktree", "list", "--porcelain"}}, "worktree list");
+  auto output = run_git_checked({root_path, {"worktree", "list", "--porcelain", "-z"}}, "worktree list");
   if (!output) return err(output.error());
   auto entries = parse_worktree_porcelain(output->out);
   for (auto& entry : entries) {
@@ -126,10 +133,13 @@ Result<GitWorktreeInfo> add_worktree(const std::string& root_path, const std::st
                                      const std::optional<std::string>& start_point) {
   const auto branch = clean_branch_name(branch_name);
   if (!branch) return err("Branch name cannot be empty");
+  if (auto checked = check_git_value("Branch name", *branch); !checked) return err(checked.error());
+  if (start_point)
+    if (auto checked = check_git_value("Start point", *start_point); !checked) return err(checked.error());
   auto path = worktree_path_for(root_path, *branch);
   if (!path) return err(path.error());
 
-  GitRun create{root_path, {"worktree", "add", *path, "-b", *branch}, /*c_locale=*/true};
+  GitRun create{root_path, {"worktree", "add", "-b", *branch, "--end-of-options", *path}, /*c_locale=*/true};
   if (start_point) create.args.push_back(*start_point);
   auto created = run_git(create);
   if (!created) return err("Failed to run git worktree add: " + created.error());
@@ -138,7 +148,8 @@ Result<GitWorktreeInfo> add_worktree(const std::string& root_path, const std::st
       return err("git worktree add failed: " + created->err);
     }
     // The branch (or folder) exists: check the existing branch out instead.
-    auto existing = run_git_checked({root_path, {"worktree", "add", *path, *branch}}, "worktree add");
+    auto existing =
+        run_git_checked({root_path, {"worktree", "add", "--end-of-options", *path, *branch}}, "worktree add");
     if (!existing) return err(existing.error());
   }
 
@@ -149,7 +160,8 @@ Result<GitWorktreeInfo> add_worktree(const std::string& root_path, const std::st
 
 Status remove_worktree(const std::string& root_path, const std::string& worktree_path) {
   auto output =
-      run_git_checked({root_path, {"worktree", "remove", worktree_path, "--force"}}, "worktree remove");
+      run_git_checked({root_path, {"worktree", "remove", "--force", "--end-of-options", worktree_path}},
+                      "worktree remove");
   if (!output) return err(output.error());
   return {};
 }
@@ -167,7 +179,8 @@ Result<std::vector<std::string>> list_branches(const std::string& root_path) {
 }
 
 Status delete_branch(const std::string& root_path, const std::string& branch_name) {
-  auto output = run_git_checked({root_path, {"branch", "-D", branch_name}}, "branch -D");
+  if (auto checked = check_git_value("Branch name", branch_name); !checked) return err(checked.error());
+  auto output = run_git_checked({root_path, {"branch", "-D", "--end-of-options", branch_name}}, "branch -D");
   if (!output) return err(output.error());
   return {};
 }
@@ -175,7 +188,8 @@ Status delete_branch(const std::string& root_path, const std::string& branch_nam
 Status rename_branch(const std::string& worktree_path, const std::string& new_branch_name) {
   const auto branch = clean_branch_name(new_branch_name);
   if (!branch) return err("Branch name cannot be empty");
-  auto output = run_git_checked({worktree_path, {"branch", "-m", *branch}}, "branch -m");
+  if (auto checked = check_git_value("Branch name", *branch); !checked) return err(checked.error());
+  auto output = run_git_checked({worktree_path, {"branch", "-m", "--end-of-options", *branch}}, "branch -m");
   if (!output) return err(output.error());
   return {};
 }

@@ -25,8 +25,9 @@ struct GitWorktreeInfo {
 
 void to_json(nlohmann::ordered_json& j, const GitWorktreeInfo& info);
 
-// Every entry of `git worktree list --porcelain`, the main worktree included,
-// with is_rebasing left false.
+// Every entry of `git worktree list --porcelain -z` (NUL after each field, an
+// empty field after each entry: a path with a line break stays one path), the
+// main worktree included, with is_rebasing left false.
 std::vector<GitWorktreeInfo> parse_worktree_porcelain(std::string_view output);
 
 // The branch name without white space and "/" at both ends; none when nothing

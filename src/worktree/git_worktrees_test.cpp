@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "worktree/merge.hpp"
 #include "worktree/test_repo.hpp"
 
 namespace quillpane::worktree {
@@ -19,15 +20,19 @@ namespace fs = std::filesystem;
 bool ends_with_line_feed(const std::string& text) { return !text.empty() && text.back() == '\n'; }
 
 TEST(WorktreePorcelain, ParsesEntriesFlagsAndRefs) {
+  using namespace std::string_literals;
   const std::string output =
-      "worktree /r/repo\nHEAD 1111111111111111111111111111111111111111\nbranch refs/heads/main\n\n"
-      "worktree /r/.worktrees/feature-x\r\nHEAD 2222222222222222222222222222222222222222\r\n"
-      "branch refs/heads/feature/x\r\nlocked reason\r\n\r\n"
-      "worktree /r/.worktrees/det\nHEAD 3333333333333333333333333333333333333333\ndetached\nprunable gone\n\n"
-      "worktree /r/.worktrees/odd\nHEAD 4444444444444444444444444444444444444444\nbranch refs/remotes/origin/x\n\n"
-      "worktree /r/bare.git\nbare\n\n"
-      "worktree /r/short\nHEAD abc\ndetached\n\n"
-      "worktree /r/nohead\ndetached\n";
+      "worktree /r/repo\0HEAD 1111111111111111111111111111111111111111\0branch refs/heads/main\0\0"
+      "worktree /r/.worktrees/feature-x\0HEAD 2222222222222222222222222222222222222222\0"
+      "branch refs/heads/feature/x\0locked reason\nover lines\0\0"
+      "worktree /r/.worktrees/det\0HEAD 3333333333333333333333333333333333333333\0detached\0prunable gone\0\0"
+      "worktree /r/.worktrees/odd\0HEAD 4444444444444444444444444444444444444444\0branch refs/remotes/origin/x\0\0"
+      "worktree /r/bare.git\0bare\0\0"
+      "worktree /r/short\0HEAD abc\0detached\0\0"
+      // A path with line breaks that look like fields stays one path.
+      "worktree /r/evil\nHEAD 5555555555555555555555555555555555555555\nbranch refs/heads/x\n\nworktree /etc\0"
+      "HEAD 6666666666666666666666666666666666666666\0branch refs/heads/evil\0\0"
+      "worktree /r/nohead\0detached\0\0"s;
   const std::vector<GitWorktreeInfo> expected = {
       {"main", "/r/repo", "1111111111111111111111111111111111111111", false, false, false},
       {"feature/x", "/r/.worktrees/feature-x", "2222222222222222222222222222222222222222", false, false, false},
@@ -36,11 +41,15 @@ TEST(WorktreePorcelain, ParsesEntriesFlagsAndRefs) {
        false},
       {"", "/r/bare.git", "", true, false, false},
       {"(detached)", "/r/short", "abc", false, true, false},
+      {"evil", "/r/evil\nHEAD 5555555555555555555555555555555555555555\nbranch refs/heads/x\n\nworktree /etc",
+       "6666666666666666666666666666666666666666", false, false, false},
       {"(detached)", "/r/nohead", "", false, true, false},
   };
   EXPECT_EQ(parse_worktree_porcelain(output), expected);
   EXPECT_TRUE(parse_worktree_porcelain("").empty());
-  EXPECT_TRUE(parse_worktree_porcelain("HEAD 123\nbranch refs/heads/x\n").empty());  // no path: dropped
+  EXPECT_TRUE(parse_worktree_porcelain("HEAD 123\0branch refs/heads/x\0\0"s).empty());  // no path: dropped
+  // Without a final empty field the last entry still counts.
+  EXPECT_EQ(parse_worktree_porcelain("worktree /a\0bare\0"s).size(), 1u);
 }
 
 TEST(WorktreeNames, CleaningAndFolderPlacement) {
@@ -129,6 +138,53 @@ TEST_P(WorktreeGit, ValidationFailsWithoutRunningGit) {
   EXPECT_EQ(rename_branch(repo.root(), "\t//\n").error(), "Branch name cannot be empty");
   EXPECT_FALSE(fs::exists(repo.worktrees_folder()));
   EXPECT_EQ(repo.branch(), "main");
+}
+
+TEST_P(WorktreeGit, ValuesThatLookLikeOptionsAreRefusedBeforeGitRuns) {
+  TestRepo repo;
+  repo.git({"branch", "side"});
+  const std::pair<std::string, std::string> cases[] = {
+      {add_worktree(repo.root(), "-b", std::nullopt).error(), "Branch name cannot start with \"-\": -b"},
+      {add_worktree(repo.root(), "--orphan", std::nullopt).error(), "Branch name cannot start with \"-\": --orphan"},
+      {add_worktree(repo.root(), "ok", std::string("--detach")).error(),
+       "Start point cannot start with \"-\": --detach"},
+      {delete_branch(repo.root(), "--all").error(), "Branch name cannot start with \"-\": --all"},
+      {rename_branch(repo.root(), "-M").error(), "Branch name cannot start with \"-\": -M"},
+      {merge_into_branch(repo.root(), "--abort", "main").error(), "Branch name cannot start with \"-\": --abort"},
+      {merge_into_branch(repo.root(), "side", "-b").error(), "Branch name cannot start with \"-\": -b"},
+  };
+  for (const auto& [error, expected] : cases) EXPECT_EQ(error, expected);
+  EXPECT_EQ(*list_branches(repo.root()), (std::vector<std::string>{"main", "side"}));
+  EXPECT_FALSE(fs::exists(repo.worktrees_folder()));
+  EXPECT_EQ(repo.branch(), "main");
+}
+
+TEST_P(WorktreeGit, AWorktreePathWithLineBreaksIsListedAsOnePath) {
+  TestRepo repo;
+  const std::string tricky = repo.parent() + "/evil\nworktree /etc\nbranch refs/heads/x";
+  repo.git({"worktree", "add", "-q", "-b", "tricky", tricky});
+  auto listed = list_worktrees(repo.root());
+  ASSERT_TRUE(listed.ok()) << listed.error();
+  ASSERT_EQ(listed->size(), 1u);
+  EXPECT_EQ((*listed)[0].path, tricky);
+  EXPECT_EQ((*listed)[0].branch_name, "tricky");
+}
+
+TEST_P(WorktreeGit, TheRepositorysFileSystemMonitorProgramNeverRuns) {
+  TestRepo repo;
+  const std::string marker = repo.parent() + "/monitor-ran";
+  const std::string monitor = repo.parent() + "/monitor.sh";
+  testing::write_file(monitor, "#!/bin/sh\ntouch '" + marker + "'\nexit 1\n");
+  fs::permissions(monitor, fs::perms::owner_all);
+  repo.git({"config", "core.fsmonitor", monitor});
+  repo.write("README.md", "changed\n");
+  ASSERT_TRUE(check_status(repo.root()).ok());
+  ASSERT_TRUE(list_worktrees(repo.root()).ok());
+  ASSERT_TRUE(get_current_branch(repo.root()).ok());
+  EXPECT_FALSE(fs::exists(marker));
+  // The check is sound: git itself does start it.
+  testing::git_succeeds(repo.root(), {"status", "--porcelain"});
+  EXPECT_TRUE(fs::exists(marker));
 }
 
 TEST_P(WorktreeGit, ListsDetachedAndRebasingWorktrees) {

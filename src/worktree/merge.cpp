@@ -34,10 +34,12 @@ Result<Start> read_start(const std::string& root_path) {
 
 // Switches to the target, creating it at the current commit when it does not exist.
 Status switch_to_target(const std::string& root_path, const std::string& target) {
-  auto checkout = run_git({root_path, {"checkout", target}, /*c_locale=*/true});
+  // "--" after the name: a name that is also a file's is still the branch.
+  auto checkout = run_git({root_path, {"checkout", target, "--"}, /*c_locale=*/true});
   if (!checkout) return err("Failed to run git checkout: " + checkout.error());
   if (checkout->success) return {};
-  if (!contains(checkout->err, "did not match any") && !contains(checkout->err, "not a commit")) {
+  if (!contains(checkout->err, "did not match any") && !contains(checkout->err, "not a commit") &&
+      !contains(checkout->err, "invalid reference")) {
     return err("Failed to checkout " + target + ": " + checkout->err);
   }
   auto create = run_git({root_path, {"checkout", "-b", target}});
@@ -80,6 +82,8 @@ void to_json(nlohmann::ordered_json& j, const MergeResult& result) {
 Result<MergeResult> merge_into_branch(const std::string& root_path, const std::string& source,
                                       const std::string& target) {
   if (source == target) return refused("Source and target branch are the same.");
+  if (auto checked = check_git_value("Branch name", source); !checked) return err(checked.error());
+  if (auto checked = check_git_value("Branch name", target); !checked) return err(checked.error());
 
   auto status = check_status(root_path);
   if (!status) return err(status.error());
@@ -95,13 +99,13 @@ Result<MergeResult> merge_into_branch(const std::string& root_path, const std::s
     if (auto switched = switch_to_target(root_path, target); !switched) return err(switched.error());
   }
 
-  auto merge = run_git({root_path, {"merge", source}, /*c_locale=*/true});
+  auto merge = run_git({root_path, {"merge", "--end-of-options", source}, /*c_locale=*/true});
   if (!merge) return err("Failed to run git merge: " + merge.error());
 
   if (merge->success) {
     std::string message = "Successfully merged '" + source + "' into '" + target + "'.";
     if (switches) {
-      auto back = run_git({root_path, {"checkout", start->ref}});
+      auto back = run_git({root_path, {"checkout", start->ref, "--"}});
       if (!back) {
         message += switch_back_warning(*start, back.error(), target);
       } else if (!back->success) {
@@ -125,7 +129,7 @@ Result<MergeResult> merge_into_branch(const std::string& root_path, const std::s
   }
 
   (void)run_git({root_path, {"merge", "--abort"}});
-  if (switches) (void)run_git({root_path, {"checkout", start->ref}});
+  if (switches) (void)run_git({root_path, {"checkout", start->ref, "--"}});
   return err("git merge failed: " + merge->err);
 }
 
@@ -141,7 +145,7 @@ bool merged_list_contains(std::string_view output, std::string_view branch) {
 Result<bool> is_branch_merged(const std::string& root_path, const std::string& branch_name) {
   const auto base = default_branch(root_path);
   if (!base) return err(base.error());
-  auto merged = run_git_checked({root_path, {"branch", "--merged", *base}}, "branch --merged");
+  auto merged = run_git_checked({root_path, {"branch", "--merged=" + *base}}, "branch --merged");
   if (!merged) return err(merged.error());
   return merged_list_contains(merged->out, branch_name);
 }
