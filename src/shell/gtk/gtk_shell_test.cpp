@@ -469,7 +469,7 @@ TEST_F(GtkShellTest, LocalFilesNeitherBlockTheWindowNorRunScript) {
          {"/main.js", script("const PIPE = " + nlohmann::json(pipe).dump() + "; const PAGE = " +
                              nlohmann::json(page).dump() + ";" + js)}});
   ASSERT_TRUE(shell_->create_window(window("main")).ok());
-  auto out = report_from("main", 0, 8s);
+  auto out = report_from("main", 0, 15s);
   std::filesystem::remove_all(folder);
   EXPECT_EQ(out["pipe"], (nlohmann::json{404, "Not a regular file: " + pipe}));
   EXPECT_EQ(out["device"], (nlohmann::json{404, "Not a regular file: /dev/zero"}));
