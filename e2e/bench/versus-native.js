@@ -303,7 +303,11 @@ const sql = (s) => `'${String(s).replaceAll("'", "''")}'`;
  * or, with tabs = 0, no project at all (the welcome view's quick terminal).
  */
 function seedQuillpane(home, template, { tabs, windows = 1 }) {
-  cpSync(template, path.join(home, 'data'), { recursive: true });
+  // The instance lock and socket belong to the template's own (ended) run.
+  cpSync(template, path.join(home, 'data'), {
+    recursive: true,
+    filter: (source) => !/instance\.(sock|lock)$/.test(source),
+  });
   const now = new Date().toISOString();
   const statements = [
     "INSERT INTO settings (id, data) VALUES (1, json_set('{}', '$.termsAcceptedAt', '2026-01-01T00:00:00.000Z')) " +
