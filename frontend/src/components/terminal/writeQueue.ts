@@ -1,21 +1,25 @@
 // Feeds a terminal at the pace it parses. xterm.js throws away (and throws
 // on) data once too much waits inside it; a session that floods its pane
-// (`yes`, `cat` of a large file) outruns it. Output is handed over in order
-// with a bounded amount in flight; the rest waits here. Past ROOM_LIMIT the
-// queue asks the sender to wait (`room`), which holds the session's output
-// back at its source. Should even that not hold (a sender that does not
-// wait), the oldest waiting output past a far larger limit is dropped: it
-// would have scrolled out of the terminal's scrollback before being seen.
+// (`yes`, `cat` of a large file) outruns it. Output is handed over in order;
+// what the terminal has not parsed yet (in flight and waiting here) is kept
+// to about PACE_MS of its parsing, measured as it goes: everything queued is
+// drawn before the prompt after Ctrl+C, and how fast that happens depends on
+// the output (a `yes` line costs a scroll for two characters), not on its
+// size. Past that budget the queue asks the sender to wait (`room`), which
+// holds the session's output back at its source. Should even that not hold (a
+// sender that does not wait), the oldest waiting output past a far larger
+// limit is dropped: it would have scrolled out of the scrollback unseen.
 
-/**
- * Characters handed to the terminal and not yet parsed, at most. All of it is
- * parsed and drawn before anything that arrives later in the window (a key's
- * echo in another pane, the prompt after Ctrl+C): small enough to keep that
- * wait short, large enough to keep the parser busy between deliveries.
- */
-export const IN_FLIGHT_LIMIT = 512 * 1024;
-/** Waiting characters past which `room` asks the sender to wait. */
-export const ROOM_LIMIT = 256 * 1024;
+/** Parse time the terminal may have queued, in ms. */
+export const PACE_MS = 100;
+/** Characters the budget allows at least and at most, whatever the pace. */
+export const BUDGET_FLOOR = 16 * 1024;
+export const BUDGET_CEILING = 1024 * 1024;
+/** The parse rate (characters per ms) assumed until one is measured. */
+export const INITIAL_RATE = 256;
+/** A rate is measured over busy spells of at least this many characters and ms. */
+export const MEASURE_CHARS = 32 * 1024;
+export const MEASURE_MS = 30;
 /** Waiting characters past which the oldest are dropped ... */
 export const BACKLOG_LIMIT = 32 * 1024 * 1024;
 /** ... down to this many. */
@@ -34,15 +38,28 @@ export class TerminalWriteQueue {
   private waitingSize = 0;
   private inFlight = 0;
   private roomWaiters: (() => void)[] = [];
+  /** Characters parsed per ms, as measured. */
+  private rate = INITIAL_RATE;
+  /** The current busy spell: since when, and characters parsed in it. */
+  private busySince = 0;
+  private busyChars = 0;
   /** Characters dropped from the backlog so far. */
   dropped = 0;
 
-  constructor(private readonly sink: Sink) {}
+  constructor(
+    private readonly sink: Sink,
+    private readonly now: () => number = () => performance.now(),
+  ) {}
+
+  /** Characters the terminal may have unparsed: PACE_MS of its parsing. */
+  get budget(): number {
+    return Math.min(BUDGET_CEILING, Math.max(BUDGET_FLOOR, Math.round(this.rate * PACE_MS)));
+  }
 
   /** Queues output; `parsed` runs once the terminal has taken it. */
   push(data: string, parsed?: () => void): void {
     const item: Item = { data, parsed };
-    if (this.head === this.waiting.length && this.inFlight < IN_FLIGHT_LIMIT) {
+    if (this.head === this.waiting.length && this.inFlight < this.budget) {
       this.send(item);
       return;
     }
@@ -51,9 +68,12 @@ export class TerminalWriteQueue {
     if (this.waitingSize > BACKLOG_LIMIT) this.dropOldest();
   }
 
-  /** Nothing while there is room; else resolves once the backlog is under ROOM_LIMIT. */
+  /**
+   * Nothing while the terminal is within its budget; else resolves once it
+   * worked through half of it, so that a sender resumes with a batch to give.
+   */
   room(): Promise<void> | undefined {
-    if (this.waitingSize < ROOM_LIMIT) return undefined;
+    if (this.unparsed() < this.budget) return undefined;
     return new Promise((resolve) => this.roomWaiters.push(resolve));
   }
 
@@ -62,17 +82,41 @@ export class TerminalWriteQueue {
     return new Promise((resolve) => this.push(data, resolve));
   }
 
+  private unparsed(): number {
+    return this.inFlight + this.waitingSize;
+  }
+
   private send(item: Item): void {
+    if (this.inFlight === 0) {
+      this.busySince = this.now();
+      this.busyChars = 0;
+    }
     this.inFlight += item.data.length;
     this.sink(item.data, () => {
       this.inFlight -= item.data.length;
+      this.busyChars += item.data.length;
+      this.measure();
       item.parsed?.();
       this.drain();
     });
   }
 
+  // The rate is what the terminal got through while it had work, over spells
+  // long enough to say so: a key's echo parsed while idle says nothing.
+  private measure(): void {
+    const elapsed = this.now() - this.busySince;
+    if (this.busyChars < MEASURE_CHARS || elapsed < MEASURE_MS) {
+      if (this.inFlight === 0) this.busyChars = 0;
+      return;
+    }
+    this.rate = (this.rate + this.busyChars / elapsed) / 2;
+    this.busySince = this.now();
+    this.busyChars = 0;
+  }
+
   private drain(): void {
-    while (this.head < this.waiting.length && this.inFlight < IN_FLIGHT_LIMIT) {
+    const budget = this.budget;
+    while (this.head < this.waiting.length && this.inFlight < budget) {
       const item = this.waiting[this.head++];
       this.waitingSize -= item.data.length;
       this.send(item);
@@ -81,7 +125,7 @@ export class TerminalWriteQueue {
       this.waiting = [];
       this.head = 0;
     }
-    if (this.waitingSize < ROOM_LIMIT && this.roomWaiters.length > 0) {
+    if (this.unparsed() <= budget / 2 && this.roomWaiters.length > 0) {
       const waiters = this.roomWaiters;
       this.roomWaiters = [];
       waiters.forEach((resolve) => resolve());
