@@ -68,7 +68,7 @@ void pty_reader_loop(std::shared_ptr<UniqueFd> source, std::shared_ptr<SessionSt
         logger->debug("[PTY] Emitted event: {} (target: {})", sent.event, debug_optional(sent.label));
       else
         logger->debug("[PTY] Failed to emit event: {}", sent.status->error());
-      if (!state->wait_for_page(sent.label)) break;  // the session ended
+      if (!state->wait_for_page(sent.label, sent.event)) break;  // the session ended
       continue;
     }
     const int error = n < 0 ? errno : 0;

@@ -65,11 +65,11 @@ std::optional<Status> SessionState::emit_to(const std::string& label, const std:
   return result;
 }
 
-bool SessionState::wait_for_page(const std::optional<std::string>& label) {
+bool SessionState::wait_for_page(const std::optional<std::string>& label, const std::string& event) {
   constexpr int kRecheckMs = 3;
   for (;;) {
     std::size_t pending = 0;
-    if (!events_.pass([&] { pending = shell.pending_event_bytes(label); })) return false;
+    if (!events_.pass([&] { pending = shell.pending_event_bytes(label, event); })) return false;
     if (pending <= OUTPUT_BACKLOG_BYTES) return true;
     pollfd closing{closing_.get(), POLLIN, 0};
     if (::poll(&closing, 1, kRecheckMs) > 0) return false;

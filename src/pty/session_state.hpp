@@ -25,11 +25,12 @@ namespace quillpane::pty {
 
 inline constexpr std::size_t READ_CHUNK_BYTES = 8'192;
 inline constexpr std::chrono::milliseconds WATCH_INTERVAL{300};
-// Output bytes a window's page may have waiting before the reader stops
-// reading (and the program writing to the terminal blocks). Everything
-// waiting is drawn before a key's echo or the prompt after Ctrl+C in any
-// pane of the window: enough to keep the page busy, no more.
-inline constexpr std::size_t OUTPUT_BACKLOG_BYTES = 768u << 10;
+// Output bytes of a session its window's page may have waiting before the
+// reader stops reading (and the program writing to the terminal blocks).
+// The page paces itself by how fast its terminal parses and holds the
+// session's output while it is behind; what waits here then is drawn before
+// the prompt after Ctrl+C: a few reads, enough to refill the page at once.
+inline constexpr std::size_t OUTPUT_BACKLOG_BYTES = 32u << 10;
 
 class SessionState {
  public:
@@ -53,9 +54,9 @@ class SessionState {
   std::optional<Status> emit_to(const std::string& label, const std::string& event, const nlohmann::json& payload);
 
   // Holds the reader back while the page of `label` (none: of every window)
-  // has more than OUTPUT_BACKLOG_BYTES of output to take; false once the
-  // session ended.
-  bool wait_for_page(const std::optional<std::string>& label);
+  // has more than OUTPUT_BACKLOG_BYTES of the output `event` to take; false
+  // once the session ended.
+  bool wait_for_page(const std::optional<std::string>& label, const std::string& event);
 
   // Ending: no event is sent once end() returns; the reader and the writer's
   // waits wake on closing_fd(), the watcher on its stop flag.

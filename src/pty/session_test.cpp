@@ -303,6 +303,24 @@ TEST_F(Session, OutputWaitsWhileThePageIsBehindAndKillStillEndsIt) {
   shell.set_page_backlog(0);
 }
 
+TEST_F(Session, AFloodHeldBackHoldsBackNoOtherSession) {
+  ASSERT_TRUE(spawn("held").ok);
+  ASSERT_TRUE(spawn("free").ok);
+  ASSERT_TRUE(write("held", "echo READY$((1+1))\n").ok);
+  ASSERT_TRUE(wait_output("pty-output-held-main", "READY2"));
+  shell.set_event_backlog("pty-output-held-main", OUTPUT_BACKLOG_BYTES + 1);
+  ASSERT_TRUE(write("held", "yes\n").ok);
+  std::this_thread::sleep_for(300ms);
+  shell.run_pending();
+  ASSERT_TRUE(write("free", "echo FREE$((2+3))\n").ok);
+  EXPECT_TRUE(wait_output("pty-output-free-main", "FREE5"));
+  // The held session read once or twice and waits.
+  EXPECT_LT(output("pty-output-held-main").size(), 100'000u);
+  shell.set_event_backlog("pty-output-held-main", 0);
+  ASSERT_TRUE(write("held", "\x03").ok);
+  EXPECT_TRUE(wait_output("pty-output-held-main", "y\r\ny\r\n"));
+}
+
 TEST_F(Session, EventsOfAReplacedSessionNeverReachItsSuccessor) {
   ASSERT_TRUE(spawn("same").ok);
   ASSERT_TRUE(write("same", "while :; do echo OLDOLD; done\n").ok);

@@ -182,11 +182,13 @@ class Shell {
   virtual Status emit(const std::string& event, const nlohmann::json& payload) = 0;
   virtual Status emit_to(const std::string& label, const std::string& event,
                          const nlohmann::json& payload) = 0;
-  // Bytes of events for the window `label` (none: for every window) that its
-  // page has not taken yet. Producers that can wait (terminal output) hold
-  // back while it is large, so a flood cannot outgrow memory.
-  virtual size_t pending_event_bytes(const std::optional<std::string>& label) {
+  // Bytes of the event `event` for the window `label` (none: for every
+  // window) that its page has not taken yet. Producers that can wait
+  // (terminal output) hold back while it is large, so a flood cannot outgrow
+  // memory; each event counts alone, so one flood holds back no other.
+  virtual size_t pending_event_bytes(const std::optional<std::string>& label, const std::string& event) {
     (void)label;
+    (void)event;
     return 0;
   }
 

@@ -79,12 +79,15 @@ if (!window.__SHELL__) {
   };
 
   // Called by the native side with a batch of events, in order. A listener
-  // that cannot keep up (a terminal behind a flood) returns a promise; the
-  // next batch waits for it, but never longer than the limit, so that one
-  // stuck listener cannot hold the window's events for good.
-  const DELIVERY_WAIT_LIMIT_MS = 1000;
+  // that cannot keep up (a terminal behind a flood) returns a promise: its
+  // event is held (the answer lists the held events, as JSON) until the
+  // native side's `__released` for it completes, when the promises settle but
+  // never later than the limit, so that one stuck listener cannot hold its
+  // event for good. Other events go on meanwhile.
+  const HOLD_LIMIT_MS = 1000;
+  const holds = new Map(); // event name -> promise of its release
   const deliver = (batch) => {
-    let waits = null;
+    let waits = null; // event name -> promises
     for (const item of batch) {
       const list = listeners.get(item[0]);
       if (!list) continue;
@@ -93,20 +96,32 @@ if (!window.__SHELL__) {
         if (item.length > 2) message.windowLabel = item[2];
         try {
           const answer = entry.handler(message);
-          if (answer && typeof answer.then === 'function') (waits || (waits = [])).push(answer);
+          if (answer && typeof answer.then === 'function') {
+            waits = waits || new Map();
+            if (!waits.has(item[0])) waits.set(item[0], []);
+            waits.get(item[0]).push(answer);
+          }
         } catch (e) {
           console.error('event handler for', item[0], 'failed:', e);
         }
       }
     }
     if (!waits) return undefined;
-    return new Promise((resolve) => {
-      const timer = setTimeout(resolve, DELIVERY_WAIT_LIMIT_MS);
-      Promise.allSettled(waits).then(() => {
-        clearTimeout(timer);
-        resolve();
-      });
-    });
+    for (const [event, promises] of waits) {
+      holds.set(event, new Promise((resolve) => {
+        const timer = setTimeout(resolve, HOLD_LIMIT_MS);
+        Promise.allSettled(promises).then(() => {
+          clearTimeout(timer);
+          resolve();
+        });
+      }));
+    }
+    return JSON.stringify([...waits.keys()]);
+  };
+  const released = (event) => {
+    const release = holds.get(event);
+    holds.delete(event);
+    return release;
   };
 
   // WebKitGTK reports only the Meta modifier as metaKey. Super counts as Meta
@@ -199,6 +214,7 @@ if (!window.__SHELL__) {
       enumerable: true,
     },
     __deliver: hidden(deliver),
+    __released: hidden(released),
     __setSuper: hidden((down) => {
       superDown = !!down;
     }),

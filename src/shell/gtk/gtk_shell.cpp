@@ -6,10 +6,12 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <cstdint>
 #include <deque>
 #include <future>
 #include <sstream>
 #include <stdexcept>
+#include <unordered_map>
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
@@ -103,30 +105,35 @@ void parse_version(const std::string& text, guint64 parts[3]) {
 }  // namespace
 
 // A window's events waiting for its page. One delivery is in flight at a
-// time and the next goes once the page took it (its listeners may ask to
-// wait, see bridge.js): a flood then waits here, where it is counted and holds
-// its producer back, instead of piling up in the web view's pipe ahead of the
-// replies to the page's calls.
+// time and the next goes once the page took it. A listener that cannot keep
+// up (a terminal behind a flood) holds its event (see bridge.js): that event
+// then waits here, where it is counted and holds its producer back, instead
+// of piling up in the web view's pipe ahead of the replies to the page's
+// calls. A held event holds back nothing else of the window: each event keeps
+// its own order, and events to every window (a session's exit among them)
+// keep their place behind whatever waits before them.
 struct GtkShell::Outbox {
   struct Item {
     std::shared_ptr<const std::string> text;
+    std::string event;
     bool targeted = false;  // counted in the window's pending bytes
   };
-  // The bytes of `items` counted in the window's pending bytes.
-  static size_t targeted_bytes(const auto& items) {
-    size_t bytes = 0;
-    for (const Item& item : items)
-      if (item.targeted) bytes += item.text->size();
-    return bytes;
-  }
   struct Batch {
     std::shared_ptr<Outbox> outbox;
     std::vector<Item> items;
+  };
+  // A held event, released when its page's listeners are ready for more.
+  struct Release {
+    std::shared_ptr<Outbox> outbox;
+    std::string event;
+    uint64_t hold = 0;
   };
   GtkShell* shell = nullptr;
   std::string label;
   WebKitWebView* view = nullptr;
   std::deque<Item> items;
+  std::unordered_map<std::string, uint64_t> held;  // event -> its hold
+  uint64_t holds = 0;
   bool delivering = false;
   bool gone = false;  // the window is gone (or the shell): late completions do nothing
 };
@@ -194,16 +201,52 @@ struct GtkShell::Signals {
   static void delivered(GObject* source, GAsyncResult* result, gpointer data) {
     std::unique_ptr<Outbox::Batch> batch(static_cast<Outbox::Batch*>(data));
     GError* error = nullptr;
+    std::vector<std::string> held;
     if (JSCValue* value =
-            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error))
+            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error)) {
+      // The page answers with the JSON list of the events it holds, if any.
+      if (jsc_value_is_string(value)) {
+        gchar* text = jsc_value_to_string(value);
+        held = gtk::held_events(text ? text : "");
+        g_free(text);
+      }
       g_object_unref(value);
+    }
     g_clear_error(&error);
     const auto& outbox = batch->outbox;
     if (outbox->gone) return;
     outbox->delivering = false;
     GtkShell& shell = *outbox->shell;
-    shell.forget_pending(outbox->label, Outbox::targeted_bytes(batch->items));
+    for (const auto& item : batch->items)
+      if (item.targeted) shell.forget_pending(outbox->label, item.event, item.text->size());
+    for (auto& event : held) hold(outbox, std::move(event));
     shell.deliver_next(outbox);
+  }
+
+  // Holds `event` until the page releases it (its call below completes).
+  static void hold(const std::shared_ptr<Outbox>& outbox, std::string event) {
+    const uint64_t id = ++outbox->holds;
+    outbox->held[event] = id;
+    const std::string script = gtk::release_script(event);
+    auto release = std::make_unique<Outbox::Release>(Outbox::Release{outbox, std::move(event), id});
+    webkit_web_view_call_async_javascript_function(outbox->view, script.data(),
+                                                   static_cast<gssize>(script.size()), nullptr, nullptr,
+                                                   nullptr, nullptr, &Signals::released, release.release());
+  }
+
+  static void released(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<Outbox::Release> release(static_cast<Outbox::Release*>(data));
+    GError* error = nullptr;
+    if (JSCValue* value =
+            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error))
+      g_object_unref(value);
+    g_clear_error(&error);
+    const auto& outbox = release->outbox;
+    if (outbox->gone) return;
+    auto it = outbox->held.find(release->event);
+    if (it == outbox->held.end() || it->second != release->hold) return;  // a later hold, or dropped
+    outbox->held.erase(it);
+    outbox->shell->deliver_next(outbox);
   }
 
   // Ctrl+Shift+Q quits the application from any window.
@@ -675,7 +718,7 @@ void GtkShell::forget_window(Window& window) {
   std::erase_if(windows_, [&](const auto& w) { return w.get() == &window; });
   {
     std::lock_guard lock(events_mutex_);
-    pending_bytes_.erase(label);
+    std::erase_if(pending_bytes_, [&](const auto& entry) { return entry.first.first == label; });
   }
   if (window_event_handler_) window_event_handler_(WindowEvent{label, WindowEventKind::Destroyed});
 }
@@ -1001,32 +1044,32 @@ void GtkShell::page_call(Window& window, const std::string& message,
 // Events to pages.
 
 Status GtkShell::emit(const std::string& event, const nlohmann::json& payload) {
-  enqueue_event(std::nullopt, gtk::delivery_item(event, gtk::json_text(payload), nullptr));
+  enqueue_event(std::nullopt, event, gtk::delivery_item(event, gtk::json_text(payload), nullptr));
   return {};
 }
 
 Status GtkShell::emit_to(const std::string& label, const std::string& event,
                          const nlohmann::json& payload) {
-  enqueue_event(label, gtk::delivery_item(event, gtk::json_text(payload), &label));
+  enqueue_event(label, event, gtk::delivery_item(event, gtk::json_text(payload), &label));
   return {};
 }
 
-size_t GtkShell::pending_event_bytes(const std::optional<std::string>& label) {
+size_t GtkShell::pending_event_bytes(const std::optional<std::string>& label, const std::string& event) {
   std::lock_guard lock(events_mutex_);
   if (!label) return pending_broadcast_bytes_;
-  auto it = pending_bytes_.find(*label);
+  auto it = pending_bytes_.find({*label, event});
   return it == pending_bytes_.end() ? 0 : it->second;
 }
 
-void GtkShell::enqueue_event(std::optional<std::string> target, std::string item) {
+void GtkShell::enqueue_event(std::optional<std::string> target, const std::string& event, std::string item) {
   auto text = std::make_shared<const std::string>(std::move(item));
   bool schedule = false;
   {
     std::lock_guard lock(events_mutex_);
     schedule = events_.empty();
-    if (target) pending_bytes_[*target] += text->size();
+    if (target) pending_bytes_[{*target, event}] += text->size();
     else pending_broadcast_bytes_ += text->size();
-    events_.push_back(QueuedEvent{std::move(target), std::move(text)});
+    events_.push_back(QueuedEvent{std::move(target), event, std::move(text)});
   }
   // One flush per main-loop turn hands everything queued until then to the
   // windows' outboxes.
@@ -1040,17 +1083,15 @@ void GtkShell::flush_events() {
     queued.swap(events_);
     pending_broadcast_bytes_ = 0;
   }
-  std::unordered_map<std::string, size_t> unaddressed;  // bytes for windows that are gone
   for (auto& event : queued) {
     if (!event.target) {
-      for (const auto& w : windows_) w->outbox->items.push_back({event.item, false});
+      for (const auto& w : windows_) w->outbox->items.push_back({event.item, event.event, false});
     } else if (Window* w = find(*event.target)) {
-      w->outbox->items.push_back({std::move(event.item), true});
+      w->outbox->items.push_back({std::move(event.item), std::move(event.event), true});
     } else {
-      unaddressed[*event.target] += event.item->size();
+      forget_pending(*event.target, event.event, event.item->size());  // the window is gone
     }
   }
-  for (const auto& [label, bytes] : unaddressed) forget_pending(label, bytes);
   for (const auto& w : windows_) deliver_next(w->outbox);
 }
 
@@ -1059,11 +1100,21 @@ void GtkShell::deliver_next(const std::shared_ptr<Outbox>& outbox) {
   auto batch = std::make_unique<Outbox::Batch>();
   batch->outbox = outbox;
   size_t bytes = 0;
+  std::deque<Outbox::Item> waiting;
   while (!outbox->items.empty() && (batch->items.empty() || bytes < kFlushBytes)) {
-    bytes += outbox->items.front().text->size();
-    batch->items.push_back(std::move(outbox->items.front()));
+    Outbox::Item item = std::move(outbox->items.front());
     outbox->items.pop_front();
+    if (outbox->held.contains(item.event) || (!item.targeted && !waiting.empty())) {
+      waiting.push_back(std::move(item));
+      continue;
+    }
+    bytes += item.text->size();
+    batch->items.push_back(std::move(item));
   }
+  // What waits goes back in front, in its order.
+  outbox->items.insert(outbox->items.begin(), std::make_move_iterator(waiting.begin()),
+                       std::make_move_iterator(waiting.end()));
+  if (batch->items.empty()) return;  // everything waits for a release
   std::vector<const std::string*> texts;
   texts.reserve(batch->items.size());
   for (const auto& item : batch->items) texts.push_back(item.text.get());
@@ -1077,14 +1128,16 @@ void GtkShell::deliver_next(const std::shared_ptr<Outbox>& outbox) {
 
 void GtkShell::drop_undelivered(Window& window) {
   // Events for a page that is gone; the next page reads the state afresh.
-  forget_pending(window.label, Outbox::targeted_bytes(window.outbox->items));
+  for (const auto& item : window.outbox->items)
+    if (item.targeted) forget_pending(window.label, item.event, item.text->size());
   window.outbox->items.clear();
+  window.outbox->held.clear();
 }
 
-void GtkShell::forget_pending(const std::string& label, size_t bytes) {
+void GtkShell::forget_pending(const std::string& label, const std::string& event, size_t bytes) {
   if (bytes == 0) return;
   std::lock_guard lock(events_mutex_);
-  auto it = pending_bytes_.find(label);
+  auto it = pending_bytes_.find({label, event});
   if (it == pending_bytes_.end()) return;
   it->second -= std::min(it->second, bytes);
   if (it->second == 0) pending_bytes_.erase(it);

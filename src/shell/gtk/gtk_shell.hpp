@@ -2,7 +2,7 @@
 // The shell on GTK 3 (X11) and WebKitGTK: one GtkWindow with one WebKitWebView
 // per label, all views sharing one web context and one web process.
 #include <deque>
-#include <unordered_map>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -83,7 +83,7 @@ class GtkShell : public Shell {
   Status emit(const std::string& event, const nlohmann::json& payload) override;
   Status emit_to(const std::string& label, const std::string& event,
                  const nlohmann::json& payload) override;
-  size_t pending_event_bytes(const std::optional<std::string>& label) override;
+  size_t pending_event_bytes(const std::optional<std::string>& label, const std::string& event) override;
 
   void message_dialog(const std::string& parent, MessageDialogOptions options,
                       std::function<void(bool)> done) override;
@@ -98,6 +98,7 @@ class GtkShell : public Shell {
   struct Signals;  // GTK/WebKit signal handlers
   struct QueuedEvent {
     std::optional<std::string> target;  // none: every window
+    std::string event;
     std::shared_ptr<const std::string> item;  // the event as one element of a delivery batch
   };
   struct Outbox;
@@ -115,12 +116,13 @@ class GtkShell : public Shell {
   void forget_window(Window& window);
   void close_requested(Window& window);
   void page_call(Window& window, const std::string& message, std::shared_ptr<Responder> responder);
-  void enqueue_event(std::optional<std::string> target, std::string item);
+  void enqueue_event(std::optional<std::string> target, const std::string& event, std::string item);
   void flush_events();
   void deliver_next(const std::shared_ptr<Outbox>& outbox);
   void drop_undelivered(Window& window);
-  // Bytes for the window `label` that no longer wait (taken by its page, or dropped).
-  void forget_pending(const std::string& label, size_t bytes);
+  // Bytes of `event` for the window `label` that no longer wait (taken by
+  // its page, or dropped).
+  void forget_pending(const std::string& label, const std::string& event, size_t bytes);
 
   GtkShellOptions options_;
   std::shared_ptr<gtk::MainQueue> queue_;
@@ -140,9 +142,9 @@ class GtkShell : public Shell {
 
   std::mutex events_mutex_;
   std::deque<QueuedEvent> events_;
-  // Targeted bytes not yet taken by each window's page; broadcast bytes not
-  // yet handed to the windows.
-  std::unordered_map<std::string, size_t> pending_bytes_;
+  // Targeted bytes not yet taken by each window's page, by window and event;
+  // broadcast bytes not yet handed to the windows.
+  std::map<std::pair<std::string, std::string>, size_t> pending_bytes_;
   size_t pending_broadcast_bytes_ = 0;
 };
 

@@ -296,6 +296,41 @@ TEST_F(GtkShellTest, EventsArriveInOrderOneBatchPerTurnAndOnlyWhereAddressed) {
   }
 }
 
+TEST_F(GtkShellTest, AHeldEventHoldsBackOnlyItselfAndWhatGoesToEveryWindowAfterIt) {
+  // "flood" 1 asks to wait until "echo" b came; events to every window keep
+  // their place behind it, events to this window go ahead.
+  const std::string js = R"(
+    const seen = [];
+    let release;
+    __SHELL__.listen('flood', (e) => {
+      seen.push('flood ' + e.payload);
+      if (e.payload !== 1) return undefined;
+      __SHELL__.invoke('report', { held: true });
+      return new Promise((resolve) => { release = resolve; });
+    }).then(() => __SHELL__.listen('echo', (e) => {
+      seen.push('echo ' + e.payload);
+      if (e.payload === 'b') __SHELL__.invoke('report', { seen }).then(() => release());
+    })).then(() => __SHELL__.listen('exit', () => {
+      seen.push('exit');
+      __SHELL__.invoke('report', { seen });
+    })).then(() => __SHELL__.invoke('report', { ready: true }));)";
+  start({{"/index.html", html(page_with(js))}});
+  ASSERT_TRUE(shell_->create_window(window("main")).ok());
+  ASSERT_EQ(report_from("main")["ready"], true);
+
+  (void)shell_->emit_to("main", "flood", 1);
+  ASSERT_EQ(report_from("main", 1)["held"], true);
+  (void)shell_->emit_to("main", "flood", 2);
+  (void)shell_->emit_to("main", "echo", "a");
+  (void)shell_->emit("exit", nullptr);
+  (void)shell_->emit_to("main", "echo", "b");
+
+  EXPECT_EQ(report_from("main", 2)["seen"], nlohmann::json({"flood 1", "echo a", "echo b"}));
+  EXPECT_EQ(report_from("main", 3)["seen"],
+            nlohmann::json({"flood 1", "echo a", "echo b", "flood 2", "exit"}));
+  EXPECT_TRUE(pump_until([&] { return shell_->pending_event_bytes("main", "flood") == 0; }));
+}
+
 TEST_F(GtkShellTest, WindowOperationsUsePhysicalPixels) {
   start({{"/index.html", html("<!doctype html><p>window</p>")}});
   std::vector<WindowEvent> events;

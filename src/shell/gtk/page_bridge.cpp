@@ -58,6 +58,19 @@ std::string delivery_script(const std::vector<const std::string*>& items) {
   return script;
 }
 
+std::vector<std::string> held_events(std::string_view answer) {
+  std::vector<std::string> events;
+  const auto list = nlohmann::json::parse(answer, nullptr, false);
+  if (!list.is_array()) return events;
+  for (const auto& name : list)
+    if (name.is_string()) events.push_back(name.get<std::string>());
+  return events;
+}
+
+std::string release_script(const std::string& event) {
+  return "return window.__SHELL__&&window.__SHELL__.__released(" + json_text(event) + ");";
+}
+
 std::string super_key_script(bool down) {
   return down ? "window.__SHELL__&&window.__SHELL__.__setSuper(true);"
               : "window.__SHELL__&&window.__SHELL__.__setSuper(false);";

@@ -24,9 +24,13 @@ std::string error_reply(std::string_view error);
 // every window, [name, payload, label] for events to one window.
 std::string delivery_item(const std::string& event, std::string_view payload_json,
                           const std::string* target_label);
-// A function body delivering the given items in order; it returns what the
-// page's listeners ask to wait for before the next delivery.
+// A function body delivering the given items in order; it returns the JSON
+// list of the events whose listeners ask to hold them (nothing when none).
 std::string delivery_script(const std::vector<const std::string*>& items);
+// The event names in a delivery's answer; none for anything else.
+std::vector<std::string> held_events(std::string_view answer);
+// A function body that completes once the page releases the held `event`.
+std::string release_script(const std::string& event);
 
 // Tells the bridge whether the Super key is held.
 std::string super_key_script(bool down);

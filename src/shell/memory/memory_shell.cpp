@@ -367,9 +367,16 @@ std::optional<std::string> MemoryShell::clipboard_text() const {
   return clipboard_;
 }
 
-size_t MemoryShell::pending_event_bytes(const std::optional<std::string>& label) {
+size_t MemoryShell::pending_event_bytes(const std::optional<std::string>& label, const std::string& event) {
   (void)label;
-  return page_backlog_.load();
+  std::lock_guard lock(mutex_);
+  auto it = event_backlog_.find(event);
+  return std::max(page_backlog_.load(), it == event_backlog_.end() ? 0 : it->second);
+}
+
+void MemoryShell::set_event_backlog(const std::string& event, size_t bytes) {
+  std::lock_guard lock(mutex_);
+  event_backlog_[event] = bytes;
 }
 
 }  // namespace quillpane::shell

@@ -89,11 +89,13 @@ class MemoryShell : public Shell {
   void relaunch() override;
   Result<std::filesystem::path> app_data_dir() override;
   Status write_clipboard(const std::string& text) override;
-  size_t pending_event_bytes(const std::optional<std::string>& label) override;
+  size_t pending_event_bytes(const std::optional<std::string>& label, const std::string& event) override;
 
   // Test controls.
-  // Output the pages have not taken yet, as every window reports it.
+  // Output the pages have not taken yet, as every window reports it for
+  // every event; set_event_backlog for one event alone.
   void set_page_backlog(size_t bytes) { page_backlog_.store(bytes); }
+  void set_event_backlog(const std::string& event, size_t bytes);
   // The dialogs shown so far; answer the oldest open one with answer_*.
   struct ShownDialog {
     std::string parent;
@@ -162,6 +164,7 @@ class MemoryShell : public Shell {
   std::deque<std::function<void(std::vector<std::string>)>> open_file_dialogs_;
   int relaunches_ = 0;
   std::atomic<size_t> page_backlog_{0};
+  std::map<std::string, size_t> event_backlog_;  // guarded by mutex_
   plugins::AppInfo app_info_{"QuillPane", "1.2.3", "com.ferroglen.quillpane"};
 
   CommandHandler command_handler_;

@@ -105,7 +105,7 @@ async function attachSessionListeners(entry: TerminalCacheEntry, attachment: Att
   };
 
   // Returns the terminal's `room`: while it is behind, the native side holds
-  // this window's next output back.
+  // this session's next output back (and no other event).
   const stopOutput = await listen<string>(`pty-output-${sessionId}-${label}`, (event) => {
     const chunk = event.payload;
     if (typeof chunk !== "string") return undefined;
