@@ -1,10 +1,14 @@
 // Responsiveness while one pane floods (`yes`): command round trips, how long
 // the other pane's output takes to reach the page, how long typed input takes
 // to come back, how soon Ctrl+C ends the flood, and the memory of the
-// application and its web process meanwhile. Not part of the test suite:
+// application and its web process meanwhile. Then, over a few rounds of
+// flooding, what the user sees, timed in the page from the key event to the
+// terminal's rows: a key typed in the other pane echoed on its screen, and
+// the prompt on the flooding pane's screen after Ctrl+C. Not part of the test
+// suite:
 //
 //   cd e2e && QUILLPANE_BIN=/work/main/build/quillpane \
-//     xvfb-run -a -s '-screen 0 1920x1080x24' node bench/flood-responsiveness.js [seconds]
+//     xvfb-run -a -s '-screen 0 1920x1080x24' node bench/flood-responsiveness.js [seconds] [rounds]
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import os from 'node:os';
@@ -14,6 +18,7 @@ import { inPage, launch, waitForPage } from '../harness.js';
 import { invokeOk, sleep, waitUntil } from '../pages.js';
 
 const seconds = Number(process.argv[2] ?? 10);
+const rounds = Number(process.argv[3] ?? 3);
 const home = mkdtempSync(path.join(os.tmpdir(), 'quillpane-flood-'));
 const work = path.join(home, 'work');
 mkdirSync(work);
@@ -91,6 +96,71 @@ try {
   await flooding.sendKeys(Key.chord(Key.CONTROL, 'c'));
   await waitUntil('yes to end', async () => !JSON.stringify(await invokeOk(driver, 'pty_get_all_foreground_processes')).includes('"yes"'), { every: 20, within: 30000 });
   console.log(`Ctrl+C ended the flood after:     ${Date.now() - interrupted} ms`);
+
+  // Watches both terminals' rows each frame: `__flood.watch(i, re)` records,
+  // under the id it returns, the ms from the last key event in terminal i to
+  // the first frame whose rows match. (WebDriver runs one command at a time:
+  // no script may wait while keys are sent.)
+  await driver.executeScript((...inputs) => {
+    const terminals = inputs.map((input) => input.closest('.xterm'));
+    const lastKey = terminals.map(() => 0);
+    terminals.forEach((t, i) =>
+      t.addEventListener('keydown', () => (lastKey[i] = performance.now()), true),
+    );
+    const rows = (i) =>
+      [...terminals[i].querySelectorAll('.xterm-rows > div')].map((r) => r.textContent.replace(/\u00a0/g, ' '));
+    const results = [];
+    let waiting = [];
+    const frame = () => {
+      waiting = waiting.filter((w) => {
+        if (!rows(w.i).some((row) => w.re.test(row))) return true;
+        results[w.id] = performance.now() - lastKey[w.i];
+        return false;
+      });
+      requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+    window.__flood = {
+      results,
+      rows,
+      watch: (i, source) => {
+        waiting.push({ i, re: new RegExp(source), id: results.length });
+        results.push(null);
+        return results.length - 1;
+      },
+    };
+  }, flooding, other);
+  const watch = (i, source) => driver.executeScript((i, source) => window.__flood.watch(i, source), i, source);
+  const result = async (id) => {
+    let value = null;
+    await waitUntil('the screen', async () => (value = await driver.executeScript((id) => window.__flood.results[id], id)) !== null, { every: 20, within: 30000 }).catch(async (e) => {
+      console.log(await driver.executeScript(() => [0, 1].map((i) => window.__flood.rows(i).filter((r) => r.trim()).slice(-3))));
+      throw e;
+    });
+    return value;
+  };
+  const median = (list) => [...list].sort((a, b) => a - b)[list.length >> 1];
+  const echoes = [];
+  const prompts = [];
+  for (let round = 0; round < rounds; round++) {
+    await other.sendKeys(Key.chord(Key.CONTROL, 'u'));
+    await other.sendKeys('zz');
+    await flooding.sendKeys('yes', Key.ENTER);
+    await sleep(2000);
+    const letters = 'qwertyuiop';
+    for (let i = 0; i < letters.length; i++) {
+      const id = await watch(1, `zz${letters.slice(0, i + 1)}\\s*$`);
+      await other.sendKeys(letters[i]);
+      echoes.push(await result(id));
+    }
+    const id = await watch(0, '[$#] *$');
+    await flooding.sendKeys(Key.chord(Key.CONTROL, 'c'));
+    prompts.push(await result(id));
+    await sleep(500);
+  }
+  const list = (values) => values.map((v) => v.toFixed(0)).join(' ');
+  console.log(`other pane's key echo on screen:  median ${median(echoes).toFixed(0)} ms, worst ${Math.max(...echoes).toFixed(0)} ms (${echoes.length} keys)`);
+  console.log(`Ctrl+C to the prompt on screen:   median ${median(prompts).toFixed(0)} ms (${list(prompts)})`);
 } finally {
   await app.close().catch(() => {});
   rmSync(home, { recursive: true, force: true });
