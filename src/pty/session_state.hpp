@@ -26,11 +26,12 @@ namespace quillpane::pty {
 inline constexpr std::size_t READ_CHUNK_BYTES = 8'192;
 inline constexpr std::chrono::milliseconds WATCH_INTERVAL{300};
 // Output bytes of a session its window's page may have waiting before the
-// reader stops reading (and the program writing to the terminal blocks).
-// The page paces itself by how fast its terminal parses and holds the
-// session's output while it is behind; what waits here then is drawn before
-// the prompt after Ctrl+C: a few reads, enough to refill the page at once.
-inline constexpr std::size_t OUTPUT_BACKLOG_BYTES = 32u << 10;
+// reader stops reading (and the program writing to the terminal blocks):
+// enough to keep a fast terminal fed over a round trip to a busy page. The
+// page paces itself by how fast its terminal parses and holds the session's
+// output while it is behind; the reader stops at once then (see
+// pending_event_bytes), so little waits here before the prompt after Ctrl+C.
+inline constexpr std::size_t OUTPUT_BACKLOG_BYTES = 512u << 10;
 
 class SessionState {
  public:

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <future>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 #include <unordered_map>
@@ -227,6 +228,7 @@ struct GtkShell::Signals {
   static void hold(const std::shared_ptr<Outbox>& outbox, std::string event) {
     const uint64_t id = ++outbox->holds;
     outbox->held[event] = id;
+    outbox->shell->set_held(outbox->label, event, true);
     const std::string script = gtk::release_script(event);
     auto release = std::make_unique<Outbox::Release>(Outbox::Release{outbox, std::move(event), id});
     webkit_web_view_call_async_javascript_function(outbox->view, script.data(),
@@ -246,6 +248,7 @@ struct GtkShell::Signals {
     auto it = outbox->held.find(release->event);
     if (it == outbox->held.end() || it->second != release->hold) return;  // a later hold, or dropped
     outbox->held.erase(it);
+    outbox->shell->set_held(outbox->label, release->event, false);
     outbox->shell->deliver_next(outbox);
   }
 
@@ -719,6 +722,7 @@ void GtkShell::forget_window(Window& window) {
   {
     std::lock_guard lock(events_mutex_);
     std::erase_if(pending_bytes_, [&](const auto& entry) { return entry.first.first == label; });
+    std::erase_if(held_events_, [&](const auto& held) { return held.first == label; });
   }
   if (window_event_handler_) window_event_handler_(WindowEvent{label, WindowEventKind::Destroyed});
 }
@@ -1057,8 +1061,17 @@ Status GtkShell::emit_to(const std::string& label, const std::string& event,
 size_t GtkShell::pending_event_bytes(const std::optional<std::string>& label, const std::string& event) {
   std::lock_guard lock(events_mutex_);
   if (!label) return pending_broadcast_bytes_;
+  // While the page holds the event, whatever more its producer sends only
+  // adds to the wait: it counts as past any limit.
+  if (held_events_.contains({*label, event})) return std::numeric_limits<size_t>::max();
   auto it = pending_bytes_.find({*label, event});
   return it == pending_bytes_.end() ? 0 : it->second;
+}
+
+void GtkShell::set_held(const std::string& label, const std::string& event, bool held) {
+  std::lock_guard lock(events_mutex_);
+  if (held) held_events_.insert({label, event});
+  else held_events_.erase({label, event});
 }
 
 void GtkShell::enqueue_event(std::optional<std::string> target, const std::string& event, std::string item) {
@@ -1131,6 +1144,7 @@ void GtkShell::drop_undelivered(Window& window) {
   for (const auto& item : window.outbox->items)
     if (item.targeted) forget_pending(window.label, item.event, item.text->size());
   window.outbox->items.clear();
+  for (const auto& [event, hold] : window.outbox->held) set_held(window.label, event, false);
   window.outbox->held.clear();
 }
 

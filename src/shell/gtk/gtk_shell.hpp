@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <optional>
 #include <string>
 #include <vector>
@@ -123,6 +124,7 @@ class GtkShell : public Shell {
   // Bytes of `event` for the window `label` that no longer wait (taken by
   // its page, or dropped).
   void forget_pending(const std::string& label, const std::string& event, size_t bytes);
+  void set_held(const std::string& label, const std::string& event, bool held);
 
   GtkShellOptions options_;
   std::shared_ptr<gtk::MainQueue> queue_;
@@ -145,6 +147,7 @@ class GtkShell : public Shell {
   // Targeted bytes not yet taken by each window's page, by window and event;
   // broadcast bytes not yet handed to the windows.
   std::map<std::pair<std::string, std::string>, size_t> pending_bytes_;
+  std::set<std::pair<std::string, std::string>> held_events_;  // held by their pages
   size_t pending_broadcast_bytes_ = 0;
 };
 

@@ -17,7 +17,9 @@ export const BUDGET_FLOOR = 16 * 1024;
 export const BUDGET_CEILING = 1024 * 1024;
 /** The parse rate (characters per ms) assumed until one is measured. */
 export const INITIAL_RATE = 256;
-/** A rate is measured over busy spells of at least this many characters and ms. */
+/** Busy spells with fewer characters are not measured (a key's echo says nothing). */
+export const SPELL_CHARS = 1024;
+/** A rate is taken over at least this many characters and ms of busy spells. */
 export const MEASURE_CHARS = 32 * 1024;
 export const MEASURE_MS = 30;
 /** Waiting characters past which the oldest are dropped ... */
@@ -41,8 +43,11 @@ export class TerminalWriteQueue {
   /** Characters parsed per ms, as measured. */
   private rate = INITIAL_RATE;
   /** The current busy spell: since when, and characters parsed in it. */
-  private busySince = 0;
-  private busyChars = 0;
+  private spellSince = 0;
+  private spellChars = 0;
+  /** Busy spells not yet taken into the rate: characters and ms. */
+  private measuredChars = 0;
+  private measuredMs = 0;
   /** Characters dropped from the backlog so far. */
   dropped = 0;
 
@@ -88,30 +93,37 @@ export class TerminalWriteQueue {
 
   private send(item: Item): void {
     if (this.inFlight === 0) {
-      this.busySince = this.now();
-      this.busyChars = 0;
+      this.spellSince = this.now();
+      this.spellChars = 0;
     }
     this.inFlight += item.data.length;
     this.sink(item.data, () => {
       this.inFlight -= item.data.length;
-      this.busyChars += item.data.length;
+      this.spellChars += item.data.length;
       this.measure();
       item.parsed?.();
       this.drain();
     });
   }
 
-  // The rate is what the terminal got through while it had work, over spells
-  // long enough to say so: a key's echo parsed while idle says nothing.
+  // The rate is what the terminal got through while it had work (a spell
+  // starts when it is handed output while idle), over spells that say so.
+  // Time between spells is not counted, so a sender slower than the
+  // terminal reads no lower than the terminal parses.
   private measure(): void {
-    const elapsed = this.now() - this.busySince;
-    if (this.busyChars < MEASURE_CHARS || elapsed < MEASURE_MS) {
-      if (this.inFlight === 0) this.busyChars = 0;
-      return;
+    const now = this.now();
+    if (this.spellChars >= SPELL_CHARS) {
+      this.measuredChars += this.spellChars;
+      this.measuredMs += now - this.spellSince;
+      this.spellChars = 0;
+      this.spellSince = now;
+    } else if (this.inFlight === 0) {
+      this.spellChars = 0;
     }
-    this.rate = (this.rate + this.busyChars / elapsed) / 2;
-    this.busySince = this.now();
-    this.busyChars = 0;
+    if (this.measuredChars < MEASURE_CHARS || this.measuredMs < MEASURE_MS) return;
+    this.rate = (this.rate + this.measuredChars / this.measuredMs) / 2;
+    this.measuredChars = 0;
+    this.measuredMs = 0;
   }
 
   private drain(): void {
