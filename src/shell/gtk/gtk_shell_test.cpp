@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <string>
 #include <thread>
@@ -320,6 +321,9 @@ TEST_F(GtkShellTest, AHeldEventHoldsBackOnlyItselfAndWhatGoesToEveryWindowAfterI
 
   (void)shell_->emit_to("main", "flood", 1);
   ASSERT_EQ(report_from("main", 1)["held"], true);
+  // Its producer stops at once, whatever its bytes.
+  EXPECT_TRUE(pump_until(
+      [&] { return shell_->pending_event_bytes("main", "flood") == std::numeric_limits<size_t>::max(); }));
   (void)shell_->emit_to("main", "flood", 2);
   (void)shell_->emit_to("main", "echo", "a");
   (void)shell_->emit("exit", nullptr);
