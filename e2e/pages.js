@@ -2,7 +2,7 @@
 // its commands from a page, find and switch between its windows, wait for
 // things to happen, and drive the X display as a user would.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { inPage, waitForPage } from './harness.js';
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -104,4 +104,60 @@ export async function inWindow(driver, label, fn) {
 /** Runs xdotool on the test display; resolves with its trimmed output, throws when it fails. */
 export function xdotool(...args) {
   return execFileSync('xdotool', args, { timeout: 10000, encoding: 'utf8' }).trim();
+}
+
+/** The text of every element matching `css`, one per line. */
+export const text = (driver, css) =>
+  driver.executeScript((c) => [...document.querySelectorAll(c)].map((e) => e.textContent).join('\n'), css);
+
+/** A project record with one embedded pane. */
+export function project(id, name, rootPath, paneId) {
+  const now = new Date().toISOString();
+  return { id, name, rootPath, terminalMode: 'embedded', layout: { root: { type: 'pane', id: paneId } }, createdAt: now, updatedAt: now };
+}
+
+/** Adds a project and opens it as the main window's only tab (the page reloads). */
+export async function openProjectInMain(driver, config) {
+  await invokeOk(driver, 'save_project', { config });
+  await invokeOk(driver, 'save_workspaces', {
+    data: { workspaces: [{ id: `tab-${config.id}`, projectId: config.id, isActive: true }], activeWorkspaceId: `tab-${config.id}` },
+  });
+  await driver.executeScript('location.reload()');
+  await waitForPage(driver);
+  await waitUntil('the pane', async () => (await count(driver, '.pane-leaf')) === 1);
+}
+
+/**
+ * Starts openbox on the test display and waits until it manages the screen;
+ * started again should it end before that, and what it printed goes into the
+ * failure. Resolves with a function that stops it.
+ */
+export async function startWindowManager() {
+  let said = '';
+  let wm;
+  const start = () => {
+    wm = spawn('openbox', [], { stdio: ['ignore', 'ignore', 'pipe'] });
+    wm.stderr.setEncoding('utf8').on('data', (chunk) => (said += chunk));
+  };
+  start();
+  await waitUntil(
+    'openbox',
+    () => {
+      if (wm.exitCode !== null) start();
+      try {
+        return execFileSync('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { encoding: 'utf8' }).includes('window id');
+      } catch {
+        return false;
+      }
+    },
+    { within: 30000 },
+  ).catch((error) => {
+    throw new Error(`${error.message}; openbox said: ${said}`);
+  });
+  return async () => {
+    if (wm.exitCode !== null) return;
+    const exited = new Promise((resolve) => wm.once('exit', resolve));
+    wm.kill();
+    await exited;
+  };
 }

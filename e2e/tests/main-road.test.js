@@ -8,28 +8,21 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
 import { launch, waitForPage } from '../harness.js';
-import { count, invoke, invokeOk, sleep, switchToWindow, waitUntil, xdotool } from '../pages.js';
+import {
+  count,
+  invoke,
+  invokeOk,
+  openProjectInMain,
+  project,
+  sleep,
+  switchToWindow,
+  text,
+  waitUntil,
+  xdotool,
+} from '../pages.js';
 
 const artifacts = path.resolve(import.meta.dirname, '../artifacts');
 
-const text = (driver, css) =>
-  driver.executeScript((c) => [...document.querySelectorAll(c)].map((e) => e.textContent).join('\n'), css);
-
-function project(id, name, rootPath, paneId) {
-  const now = new Date().toISOString();
-  return { id, name, rootPath, terminalMode: 'embedded', layout: { root: { type: 'pane', id: paneId } }, createdAt: now, updatedAt: now };
-}
-
-/** Adds a project and opens it as the main window's only tab (the page reloads). */
-async function openProjectInMain(driver, config) {
-  await invokeOk(driver, 'save_project', { config });
-  await invokeOk(driver, 'save_workspaces', {
-    data: { workspaces: [{ id: `tab-${config.id}`, projectId: config.id, isActive: true }], activeWorkspaceId: `tab-${config.id}` },
-  });
-  await driver.executeScript('location.reload()');
-  await waitForPage(driver);
-  await waitUntil('the pane', async () => (await count(driver, '.pane-leaf')) === 1);
-}
 
 /** Waits until the session's shell has printed its prompt (bash ends it with "$ " or "# "). */
 async function waitForPrompt(driver, sessionId) {

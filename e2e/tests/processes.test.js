@@ -9,7 +9,7 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
 import { launch, waitForPage } from '../harness.js';
-import { count, invoke, invokeOk, waitUntil, xdotool } from '../pages.js';
+import { count, invoke, invokeOk, startWindowManager, waitUntil, xdotool } from '../pages.js';
 
 const artifacts = path.resolve(import.meta.dirname, '../artifacts');
 const binary = process.env.QUILLPANE_BIN ?? path.resolve(import.meta.dirname, '../../build/quillpane');
@@ -55,37 +55,6 @@ function gone(pid) {
   } catch {
     return true;
   }
-}
-
-/** Starts openbox on the test display and waits until it manages the screen. */
-async function startWindowManager() {
-  let said = '';
-  let wm;
-  const start = () => {
-    wm = spawn('openbox', [], { stdio: ['ignore', 'ignore', 'pipe'] });
-    wm.stderr.setEncoding('utf8').on('data', (text) => (said += text));
-  };
-  start();
-  await waitUntil(
-    'openbox',
-    () => {
-      if (wm.exitCode !== null) start();
-      try {
-        return execFileSync('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { encoding: 'utf8' }).includes('window id');
-      } catch {
-        return false;
-      }
-    },
-    { within: 30000 },
-  ).catch((error) => {
-    throw new Error(`${error.message}; openbox said: ${said}`);
-  });
-  return async () => {
-    if (wm.exitCode !== null) return;
-    const exited = new Promise((resolve) => wm.once('exit', resolve));
-    wm.kill();
-    await exited;
-  };
 }
 
 /** The visible X windows titled exactly `title` (none: empty). */

@@ -2,36 +2,30 @@
 // split, popped out and closed, driven with real X input under a window
 // manager, read back through the clipboard, the screen and files.
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
 import { launch, waitForPage } from '../harness.js';
-import { count, invoke, invokeOk, sleep, switchToWindow, waitUntil, xdotool } from '../pages.js';
+import {
+  count,
+  invoke,
+  invokeOk,
+  openProjectInMain,
+  project,
+  sleep,
+  startWindowManager,
+  switchToWindow,
+  text,
+  waitUntil,
+  xdotool,
+} from '../pages.js';
 
 const artifacts = path.resolve(import.meta.dirname, '../artifacts');
 const PROMPT = 'qp$ ';
 
-const text = (driver, css) =>
-  driver.executeScript((c) => [...document.querySelectorAll(c)].map((e) => e.textContent).join('\n'), css);
-
-function project(id, name, rootPath, paneId) {
-  const now = new Date().toISOString();
-  return { id, name, rootPath, terminalMode: 'embedded', layout: { root: { type: 'pane', id: paneId } }, createdAt: now, updatedAt: now };
-}
-
-/** Adds a project and opens it as the main window's only tab (the page reloads). */
-async function openProjectInMain(driver, config) {
-  await invokeOk(driver, 'save_project', { config });
-  await invokeOk(driver, 'save_workspaces', {
-    data: { workspaces: [{ id: `tab-${config.id}`, projectId: config.id, isActive: true }], activeWorkspaceId: `tab-${config.id}` },
-  });
-  await driver.executeScript('location.reload()');
-  await waitForPage(driver);
-  await waitUntil('the pane', async () => (await count(driver, '.pane-leaf')) === 1);
-}
 
 const scrollback = (driver, sessionId) => invokeOk(driver, 'pty_get_scrollback', { sessionId });
 
@@ -133,32 +127,21 @@ describe('terminal quality', () => {
   const home = mkdtempSync(path.join(os.tmpdir(), 'quillpane-term-quality-home-'));
   const saved = { HOME: process.env.HOME, SHELL: process.env.SHELL };
   let app;
-  let wm;
+  let stopWindowManager;
 
   before(async () => {
     writeFileSync(path.join(home, '.bash_profile'), `PS1='${PROMPT}'\nunset PROMPT_COMMAND\n`);
     process.env.HOME = home;
     process.env.SHELL = '/bin/bash';
     // A window manager gives the windows real keyboard focus and pointer grabs.
-    wm = spawn('openbox', [], { stdio: 'ignore' });
-    await waitUntil('openbox', () => {
-      try {
-        return execFileSync('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { encoding: 'utf8' }).includes('window id');
-      } catch {
-        return false;
-      }
-    }, { within: 30000 });
+    stopWindowManager = await startWindowManager();
     app = await launch({ dataHome });
     const settings = await invokeOk(app.driver, 'get_settings');
     await invokeOk(app.driver, 'save_settings', { settings: { ...settings, termsAcceptedAt: new Date().toISOString() } });
   });
   after(async () => {
     await app?.close().catch(() => {});
-    if (wm && wm.exitCode === null) {
-      const exited = new Promise((resolve) => wm.once('exit', resolve));
-      wm.kill();
-      await exited;
-    }
+    await stopWindowManager?.();
     Object.assign(process.env, saved);
     for (const dir of [dataHome, work, home]) rmSync(dir, { recursive: true, force: true });
   });

@@ -1,11 +1,11 @@
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { inPage, launch } from '../harness.js';
-import { handleOf, inWindow, invoke, invokeOk, sleep, waitUntil, xdotool } from '../pages.js';
+import { handleOf, inWindow, invoke, invokeOk, sleep, startWindowManager, waitUntil, xdotool } from '../pages.js';
 
 // Waits for the application's own writes instead of failing on their lock.
 function sql(db, query) {
@@ -233,39 +233,14 @@ describe('windows', () => {
 describe('quit and restore', () => {
   const dataHome = mkdtempSync(path.join(os.tmpdir(), 'quillpane-e2e-restore-'));
   const db = path.join(dataHome, 'com.ferroglen.quillpane', 'quillpane.db');
-  let wm;
+  let stopWindowManager;
 
   before(async () => {
     // A window manager frames the windows, so outer and inner sizes differ.
-    // Started again should it end before it manages the screen; what it
-    // printed goes into the failure.
-    let said = '';
-    const start = () => {
-      wm = spawn('openbox', [], { stdio: ['ignore', 'ignore', 'pipe'] });
-      wm.stderr.setEncoding('utf8').on('data', (text) => (said += text));
-    };
-    start();
-    await waitUntil(
-      'openbox',
-      () => {
-        if (wm.exitCode !== null) start();
-        try {
-          return execFileSync('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { encoding: 'utf8' }).includes('window id');
-        } catch {
-          return false;
-        }
-      },
-      { within: 30000 },
-    ).catch((error) => {
-      throw new Error(`${error.message}; openbox said: ${said}`);
-    });
+    stopWindowManager = await startWindowManager();
   });
   after(async () => {
-    if (wm && wm.exitCode === null) {
-      const exited = new Promise((resolve) => wm.once('exit', resolve));
-      wm.kill();
-      await exited;
-    }
+    await stopWindowManager?.();
     rmSync(dataHome, { recursive: true, force: true });
   });
 
