@@ -7,7 +7,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
-import { launch, waitForPage } from '../harness.js';
+import { launch } from '../harness.js';
 import {
   count,
   invoke,
