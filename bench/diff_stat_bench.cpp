@@ -15,7 +15,7 @@
 
 #include "commands/expanded_path.hpp"
 #include "gitdiff/diff_stat.hpp"
-#include "lib/process/process.hpp"
+#include "base/process/process.hpp"
 
 namespace {
 

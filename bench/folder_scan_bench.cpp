@@ -17,7 +17,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "lib/process/process.hpp"
+#include "base/process/process.hpp"
 #include "scanner/folder_scan.hpp"
 
 namespace {

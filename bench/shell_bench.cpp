@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <string>
 
-#include "lib/assets.hpp"
-#include "lib/context.hpp"
+#include "lib/context/assets.hpp"
+#include "lib/context/context.hpp"
 #include "shell/gtk/gtk_shell.hpp"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "lib/result.hpp"
-#include "lib/runtime.hpp"
+#include "base/result.hpp"
+#include "base/runtime.hpp"
 
 namespace quillpane::commands {
 

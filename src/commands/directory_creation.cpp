@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "lib/text/path_components.hpp"
-#include "lib/text/path_text.hpp"
+#include "base/text/path_components.hpp"
+#include "base/text/path_text.hpp"
 
 namespace quillpane::commands {
 

@@ -2,9 +2,9 @@
 
 #include <sys/stat.h>
 
-#include "lib/process/process.hpp"
-#include "lib/text/trim.hpp"
-#include "lib/text/utf8.hpp"
+#include "base/process/process.hpp"
+#include "base/text/trim.hpp"
+#include "base/text/utf8.hpp"
 
 namespace quillpane::commands {
 

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "lib/text/utf8_validator.hpp"
+#include "base/text/utf8_validator.hpp"
 
 namespace quillpane::commands {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "commands/editors.hpp"
-#include "lib/process/process.hpp"
+#include "base/process/process.hpp"
 
 namespace quillpane::commands {
 

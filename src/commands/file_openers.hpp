@@ -3,7 +3,7 @@
 // file. The programs are started and left running; their exit is never read.
 #include <string>
 
-#include "lib/result.hpp"
+#include "base/result.hpp"
 
 namespace quillpane::commands {
 

@@ -5,7 +5,7 @@
 
 #include "db/database.hpp"
 #include "db/test_support.hpp"
-#include "lib/context.hpp"
+#include "lib/context/context.hpp"
 #include "lib/startup.hpp"
 #include "shell/memory/memory_shell.hpp"
 #include "worktree/test_repo.hpp"

@@ -3,8 +3,8 @@
 
 #include "commands/blocking_task.hpp"
 #include "commands/command_lists.hpp"
-#include "lib/logging.hpp"
-#include "lib/runtime.hpp"
+#include "base/logging.hpp"
+#include "base/runtime.hpp"
 #include "pty/manager.hpp"
 #include "pty/shell_detection.hpp"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "config/store_test_support.hpp"
-#include "lib/context.hpp"
+#include "lib/context/context.hpp"
 #include "lib/startup.hpp"
 #include "shell/memory/memory_shell.hpp"
 

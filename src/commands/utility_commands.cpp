@@ -12,7 +12,7 @@
 #include "commands/file_openers.hpp"
 #include "gitdiff/diff_stat.hpp"
 #include "gitdiff/file_diff.hpp"
-#include "lib/home_dir.hpp"
+#include "base/home_dir.hpp"
 #include "scanner/folder_scan.hpp"
 #include "scanner/path_info.hpp"
 #include "scanner/project_hints.hpp"

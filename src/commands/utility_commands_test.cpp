@@ -10,7 +10,7 @@
 #include "commands/blocking_task.hpp"
 #include "commands/editors.hpp"
 #include "gitdiff/test_repo.hpp"
-#include "lib/context.hpp"
+#include "lib/context/context.hpp"
 #include "lib/startup.hpp"
 #include "shell/memory/memory_shell.hpp"
 

@@ -1,13 +1,13 @@
 // The registry, window, transfer, drag-ghost, cursor-follow and run-in-pane commands.
 #include "commands/command_lists.hpp"
-#include "lib/cursor_follow.hpp"
-#include "lib/ghost_window.hpp"
+#include "lib/windows/cursor_follow.hpp"
+#include "lib/windows/ghost_window.hpp"
 #include "lib/registry.hpp"
 #include "lib/registry_queries.hpp"
-#include "lib/run_in_pane.hpp"
-#include "lib/transfers.hpp"
-#include "lib/window_actions.hpp"
-#include "lib/window_creation.hpp"
+#include "lib/windows/run_in_pane.hpp"
+#include "lib/windows/transfers.hpp"
+#include "lib/windows/window_actions.hpp"
+#include "lib/windows/window_creation.hpp"
 
 namespace quillpane::commands {
 namespace {

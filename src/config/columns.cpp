@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "lib/text/utf8_validator.hpp"
+#include "base/text/utf8_validator.hpp"
 
 namespace quillpane::config::columns {
 

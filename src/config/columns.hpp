@@ -7,7 +7,7 @@
 #include <string>
 
 #include "db/connection.hpp"
-#include "lib/result.hpp"
+#include "base/result.hpp"
 
 namespace quillpane::config::columns {
 

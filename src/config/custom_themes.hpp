@@ -3,7 +3,7 @@
 // only row of table `custom_themes`.
 #include <nlohmann/json.hpp>
 
-#include "lib/result.hpp"
+#include "base/result.hpp"
 
 namespace quillpane::config::custom_themes {
 

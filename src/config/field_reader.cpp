@@ -1,6 +1,6 @@
 #include "config/field_reader.hpp"
 
-#include "lib/args.hpp"
+#include "base/args.hpp"
 
 namespace quillpane::config::fields {
 

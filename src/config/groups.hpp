@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "config/group_record.hpp"
-#include "lib/result.hpp"
+#include "base/result.hpp"
 
 namespace quillpane::config::groups {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "db/connection.hpp"
-#include "lib/result.hpp"
+#include "base/result.hpp"
 #include "notes/note_item.hpp"
 
 namespace quillpane::config::storage {

@@ -8,7 +8,7 @@
 
 #include "config/write_batch.hpp"
 #include "db/database.hpp"
-#include "lib/result.hpp"
+#include "base/result.hpp"
 
 namespace quillpane::config {
 

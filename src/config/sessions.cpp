@@ -4,7 +4,7 @@
 #include "config/field_reader.hpp"
 #include "config/json_text.hpp"
 #include "db/database.hpp"
-#include "lib/logging.hpp"
+#include "base/logging.hpp"
 
 namespace quillpane::config::sessions {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // The settings document in the one row of table `settings`.
 #include "config/settings_record.hpp"
-#include "lib/result.hpp"
+#include "base/result.hpp"
 
 namespace quillpane::config::settings {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "db/connection.hpp"
-#include "lib/result.hpp"
+#include "base/result.hpp"
 
 namespace quillpane::db {
 

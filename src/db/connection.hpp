@@ -10,7 +10,7 @@
 
 #include <sqlite3.h>
 
-#include "lib/result.hpp"
+#include "base/result.hpp"
 
 namespace quillpane::db {
 

@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "db/schema_guard.hpp"
-#include "lib/logging.hpp"
+#include "base/logging.hpp"
 #include "storage/data_dir.hpp"
 
 namespace quillpane::db {

@@ -10,9 +10,9 @@
 #include "db/connection.hpp"
 #include "db/import_json.hpp"
 #include "db/migrations.hpp"
-#include "lib/fatal.hpp"
-#include "lib/once_cell.hpp"
-#include "lib/result.hpp"
+#include "base/fatal.hpp"
+#include "base/once_cell.hpp"
+#include "base/result.hpp"
 #include "shell/shell.hpp"
 
 namespace quillpane::db {

@@ -7,7 +7,7 @@
 #include <string>
 #include <variant>
 
-#include "lib/logging.hpp"
+#include "base/logging.hpp"
 
 namespace quillpane::db {
 namespace {

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "db/connection.hpp"
-#include "lib/result.hpp"
+#include "base/result.hpp"
 
 namespace quillpane::db {
 

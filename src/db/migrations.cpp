@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "lib/logging.hpp"
+#include "base/logging.hpp"
 
 namespace quillpane::db {
 namespace {

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "db/connection.hpp"
-#include "lib/result.hpp"
+#include "base/result.hpp"
 
 namespace quillpane::db {
 

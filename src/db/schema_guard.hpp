@@ -7,7 +7,7 @@
 #include <span>
 
 #include "db/migrations.hpp"
-#include "lib/result.hpp"
+#include "base/result.hpp"
 
 namespace quillpane::db {
 

@@ -1,6 +1,6 @@
 #include "gitdiff/diff_git.hpp"
 
-#include "lib/process/process.hpp"
+#include "base/process/process.hpp"
 
 namespace quillpane::gitdiff {
 

@@ -6,9 +6,9 @@
 
 #include "gitdiff/diff_git.hpp"
 #include "gitdiff/text_file.hpp"
-#include "lib/text/path_text.hpp"
-#include "lib/text/trim.hpp"
-#include "lib/text/utf8.hpp"
+#include "base/text/path_text.hpp"
+#include "base/text/trim.hpp"
+#include "base/text/utf8.hpp"
 
 namespace quillpane::gitdiff {
 

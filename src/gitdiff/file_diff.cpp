@@ -7,10 +7,10 @@
 
 #include "gitdiff/language.hpp"
 #include "gitdiff/text_file.hpp"
-#include "lib/files/regular_file.hpp"
-#include "lib/text/lines.hpp"
-#include "lib/text/path_text.hpp"
-#include "lib/text/utf8.hpp"
+#include "base/files/regular_file.hpp"
+#include "base/text/lines.hpp"
+#include "base/text/path_text.hpp"
+#include "base/text/utf8.hpp"
 
 namespace quillpane::gitdiff {
 

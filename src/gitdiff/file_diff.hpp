@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "gitdiff/diff_git.hpp"
-#include "lib/result.hpp"
+#include "base/result.hpp"
 
 namespace quillpane::gitdiff {
 

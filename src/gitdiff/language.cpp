@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "lib/text/path_text.hpp"
+#include "base/text/path_text.hpp"
 
 namespace quillpane::gitdiff {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "lib/files/regular_file.hpp"
-#include "lib/text/utf8_validator.hpp"
+#include "base/files/regular_file.hpp"
+#include "base/text/utf8_validator.hpp"
 
 namespace quillpane::gitdiff {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "lib/result.hpp"
+#include "base/result.hpp"
 
 namespace quillpane::gitdiff {
 

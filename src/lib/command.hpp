@@ -8,9 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/app.hpp"
-#include "lib/args.hpp"
-#include "lib/result.hpp"
+#include "lib/context/app.hpp"
+#include "base/args.hpp"
+#include "base/result.hpp"
 #include "shell/shell.hpp"
 
 namespace quillpane::dispatcher {

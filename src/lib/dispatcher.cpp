@@ -11,8 +11,8 @@
 
 #include "commands/command_lists.hpp"
 #include "lib/command.hpp"
-#include "lib/logging.hpp"
-#include "lib/runtime.hpp"
+#include "base/logging.hpp"
+#include "base/runtime.hpp"
 
 namespace quillpane::dispatcher {
 namespace {

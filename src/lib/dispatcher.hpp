@@ -2,7 +2,7 @@
 // The command dispatcher: maps each command name to its handler, reads the
 // arguments, runs synchronous commands in place and asynchronous ones as tasks
 // on the shared runtime, and answers the page.
-#include "lib/app.hpp"
+#include "lib/context/app.hpp"
 #include "shell/shell.hpp"
 
 namespace quillpane::dispatcher {

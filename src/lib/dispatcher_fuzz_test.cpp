@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/cursor_follow.hpp"
-#include "lib/windows_test_support.hpp"
+#include "lib/windows/cursor_follow.hpp"
+#include "lib/windows/windows_test_support.hpp"
 #include "pty/test_support.hpp"
 #include "worktree/watcher.hpp"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "lib/keys_owned_by_window.hpp"
+#include "base/keys_owned_by_window.hpp"
 
 namespace quillpane::registry {
 

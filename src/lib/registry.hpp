@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "lib/once_cell.hpp"
+#include "base/once_cell.hpp"
 
 namespace quillpane::registry {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "lib/registry.hpp"
-#include "lib/result.hpp"
+#include "base/result.hpp"
 #include "shell/shell.hpp"
 
 namespace quillpane::registry {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "lib/windows_test_support.hpp"
+#include "lib/windows/windows_test_support.hpp"
 
 namespace quillpane::registry {
 namespace {

@@ -20,7 +20,7 @@
 #include <asio/strand.hpp>
 #include <asio/write.hpp>
 
-#include "lib/logging.hpp"
+#include "base/logging.hpp"
 
 namespace quillpane::instance {
 namespace {

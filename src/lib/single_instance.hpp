@@ -12,8 +12,8 @@
 
 #include <asio/any_io_executor.hpp>
 
-#include "lib/result.hpp"
-#include "lib/unique_fd.hpp"
+#include "base/result.hpp"
+#include "base/unique_fd.hpp"
 
 namespace quillpane::instance {
 

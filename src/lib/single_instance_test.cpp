@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "db/test_support.hpp"
-#include "lib/runtime.hpp"
+#include "base/runtime.hpp"
 #include "shell/memory/memory_shell.hpp"
 
 namespace quillpane::instance {

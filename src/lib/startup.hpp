@@ -3,8 +3,8 @@
 // (a later start of the same folder hands over to the running instance and
 // ends), the shell and the setup routine that fills the process-wide cells
 // before any command is served.
-#include "lib/app.hpp"
-#include "lib/result.hpp"
+#include "lib/context/app.hpp"
+#include "base/result.hpp"
 
 namespace quillpane::startup {
 

@@ -7,7 +7,7 @@
 #include "db/database.hpp"
 #include "db/test_support.hpp"
 #include "lib/registry.hpp"
-#include "lib/updater.hpp"
+#include "lib/context/updater.hpp"
 #include "pty/manager.hpp"
 #include "shell/memory/memory_shell.hpp"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "db/connection.hpp"
-#include "lib/result.hpp"
+#include "base/result.hpp"
 #include "notes/config_record.hpp"
 
 namespace quillpane::notes::config {

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <mutex>
 
-#include "lib/keys_owned_by_window.hpp"
-#include "lib/logging.hpp"
+#include "base/keys_owned_by_window.hpp"
+#include "base/logging.hpp"
 #include "pty/debug_format.hpp"
 
 namespace quillpane::pty {

@@ -12,8 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "lib/once_cell.hpp"
-#include "lib/result.hpp"
+#include "base/once_cell.hpp"
+#include "base/result.hpp"
 #include "pty/session.hpp"
 #include "shell/shell.hpp"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "lib/text/utf8.hpp"
+#include "base/text/utf8.hpp"
 
 namespace quillpane::pty {
 namespace {

@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "lib/text/utf8.hpp"
-#include "lib/text/utf8_validator.hpp"
-#include "lib/unique_fd.hpp"
+#include "base/text/utf8.hpp"
+#include "base/text/utf8_validator.hpp"
+#include "base/unique_fd.hpp"
 
 namespace quillpane::pty {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/result.hpp"
-#include "lib/unique_fd.hpp"
+#include "base/result.hpp"
+#include "base/unique_fd.hpp"
 
 namespace quillpane::pty {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "lib/logging.hpp"
+#include "base/logging.hpp"
 #include "pty/debug_format.hpp"
 #include "pty/output_decoder.hpp"
 

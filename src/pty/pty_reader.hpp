@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "pty/session_state.hpp"
-#include "lib/unique_fd.hpp"
+#include "base/unique_fd.hpp"
 
 namespace quillpane::pty {
 

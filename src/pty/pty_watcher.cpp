@@ -1,6 +1,6 @@
 #include "pty/pty_watcher.hpp"
 
-#include "lib/logging.hpp"
+#include "base/logging.hpp"
 #include "pty/process_info.hpp"
 
 namespace quillpane::pty {

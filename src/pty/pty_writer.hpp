@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "lib/result.hpp"
+#include "base/result.hpp"
 #include "pty/session_state.hpp"
-#include "lib/unique_fd.hpp"
+#include "base/unique_fd.hpp"
 
 namespace quillpane::pty {
 

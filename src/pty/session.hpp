@@ -11,10 +11,10 @@
 #include <optional>
 #include <string>
 
-#include "lib/result.hpp"
+#include "base/result.hpp"
 #include "pty/pty_writer.hpp"
 #include "pty/session_state.hpp"
-#include "lib/unique_fd.hpp"
+#include "base/unique_fd.hpp"
 #include "shell/shell.hpp"
 
 namespace quillpane::pty {

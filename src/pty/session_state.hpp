@@ -14,11 +14,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/result.hpp"
+#include "base/result.hpp"
 #include "pty/event_gate.hpp"
 #include "pty/scrollback.hpp"
 #include "pty/shell_process.hpp"
-#include "lib/unique_fd.hpp"
+#include "base/unique_fd.hpp"
 #include "shell/shell.hpp"
 
 namespace quillpane::pty {

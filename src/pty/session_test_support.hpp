@@ -9,7 +9,7 @@
 #include <string>
 
 #include "db/test_support.hpp"
-#include "lib/context.hpp"
+#include "lib/context/context.hpp"
 #include "lib/startup.hpp"
 #include "pty/manager.hpp"
 #include "pty/test_support.hpp"

@@ -11,8 +11,8 @@
 #include <utility>
 
 #include "commands/expanded_path.hpp"
-#include "lib/text/trim.hpp"
-#include "lib/text/utf8_validator.hpp"
+#include "base/text/trim.hpp"
+#include "base/text/utf8_validator.hpp"
 #include "pty/which.hpp"
 
 namespace quillpane::pty {

@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <thread>
 
-#include "lib/unique_fd.hpp"
+#include "base/unique_fd.hpp"
 #include "pty/process_info.hpp"
 
 namespace quillpane::pty {

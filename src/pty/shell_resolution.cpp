@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "lib/text/trim.hpp"
-#include "lib/text/utf8_validator.hpp"
+#include "base/text/trim.hpp"
+#include "base/text/utf8_validator.hpp"
 #include "pty/which.hpp"
 
 extern char** environ;

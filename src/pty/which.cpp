@@ -1,7 +1,7 @@
 #include "pty/which.hpp"
 
-#include "lib/process/process.hpp"
-#include "lib/text/utf8.hpp"
+#include "base/process/process.hpp"
+#include "base/text/utf8.hpp"
 
 namespace quillpane::pty {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "lib/text/path_text.hpp"
-#include "lib/text/utf8.hpp"
+#include "base/text/path_text.hpp"
+#include "base/text/utf8.hpp"
 #include "scanner/project_detection.hpp"
 
 namespace quillpane::scanner {

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "lib/text/path_text.hpp"
+#include "base/text/path_text.hpp"
 
 namespace quillpane::scanner {
 

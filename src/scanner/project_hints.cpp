@@ -6,10 +6,10 @@
 #include <array>
 #include <utility>
 
-#include "lib/files/regular_file.hpp"
-#include "lib/text/lines.hpp"
-#include "lib/text/path_text.hpp"
-#include "lib/text/utf8_validator.hpp"
+#include "base/files/regular_file.hpp"
+#include "base/text/lines.hpp"
+#include "base/text/path_text.hpp"
+#include "base/text/utf8_validator.hpp"
 
 namespace quillpane::scanner {
 

@@ -2,7 +2,7 @@
 // Where the application keeps its database and attachment files.
 #include <filesystem>
 
-#include "lib/result.hpp"
+#include "base/result.hpp"
 #include "shell/shell.hpp"
 
 namespace quillpane::storage {

@@ -12,8 +12,8 @@
 #include <system_error>
 
 #include "commands/mime_types.hpp"
-#include "lib/unique_fd.hpp"
-#include "lib/files/regular_file.hpp"
+#include "base/unique_fd.hpp"
+#include "base/files/regular_file.hpp"
 
 namespace quillpane::storage {
 namespace {

@@ -1,6 +1,6 @@
 #include "worktree/git_run.hpp"
 
-#include "lib/text/utf8.hpp"
+#include "base/text/utf8.hpp"
 
 namespace quillpane::worktree {
 

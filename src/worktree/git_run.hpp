@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/process/process.hpp"
-#include "lib/result.hpp"
+#include "base/process/process.hpp"
+#include "base/result.hpp"
 
 namespace quillpane::worktree {
 

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "lib/logging.hpp"
+#include "base/logging.hpp"
 
 namespace quillpane::worktree {
 

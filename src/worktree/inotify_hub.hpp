@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "lib/result.hpp"
+#include "base/result.hpp"
 
 namespace quillpane::worktree {
 

@@ -1,7 +1,7 @@
 #include "worktree/merge.hpp"
 
-#include "lib/text/lines.hpp"
-#include "lib/text/trim.hpp"
+#include "base/text/lines.hpp"
+#include "base/text/trim.hpp"
 #include "worktree/git_run.hpp"
 #include "worktree/git_worktrees.hpp"
 

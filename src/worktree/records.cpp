@@ -2,7 +2,7 @@
 #include "worktree/records.hpp"
 
 #include "db/database.hpp"
-#include "lib/args.hpp"
+#include "base/args.hpp"
 
 namespace quillpane::worktree {
 

@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/args.hpp"
-#include "lib/result.hpp"
+#include "base/args.hpp"
+#include "base/result.hpp"
 
 namespace quillpane::worktree {
 

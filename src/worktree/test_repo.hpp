@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/process/process.hpp"
-#include "lib/text/trim.hpp"
+#include "base/process/process.hpp"
+#include "base/text/trim.hpp"
 
 namespace quillpane::worktree::testing {
 

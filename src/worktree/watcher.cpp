@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/text/path_text.hpp"
+#include "base/text/path_text.hpp"
 
 namespace quillpane::worktree {
 

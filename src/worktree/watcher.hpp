@@ -8,7 +8,7 @@
 #include <mutex>
 #include <string>
 
-#include "lib/result.hpp"
+#include "base/result.hpp"
 #include "shell/shell.hpp"
 #include "worktree/inotify_hub.hpp"
 

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "lib/process/process.hpp"
+#include "base/process/process.hpp"
 #include "shell/gtk/gtk_shell.hpp"
 
 namespace quillpane::shell {

@@ -6,7 +6,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include "lib/logging.hpp"
+#include "base/logging.hpp"
 #include "shell/gtk/main_thread.hpp"
 
 namespace quillpane::shell::gtk {

@@ -18,9 +18,9 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include "lib/data_home.hpp"
-#include "lib/logging.hpp"
-#include "lib/process/process.hpp"
+#include "base/data_home.hpp"
+#include "base/logging.hpp"
+#include "base/process/process.hpp"
 #include "shell/gtk/context_menu.hpp"
 #include "shell/gtk/dialogs.hpp"
 #include "shell/gtk/file_drop.hpp"

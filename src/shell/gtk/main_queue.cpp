@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "lib/logging.hpp"
+#include "base/logging.hpp"
 #include "shell/gtk/main_thread.hpp"
 
 namespace quillpane::shell::gtk {

@@ -8,8 +8,8 @@
 
 #include <gio/gio.h>
 
-#include "lib/files/regular_file.hpp"
-#include "lib/logging.hpp"
+#include "base/files/regular_file.hpp"
+#include "base/logging.hpp"
 #include "shell/gtk/asset_path.hpp"
 #include "shell/gtk/main_thread.hpp"
 

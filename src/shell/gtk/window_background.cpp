@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "lib/logging.hpp"
+#include "base/logging.hpp"
 
 namespace quillpane::shell::gtk {
 namespace {

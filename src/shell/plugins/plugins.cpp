@@ -8,10 +8,10 @@
 #include <regex>
 #include <unordered_map>
 
-#include "lib/args.hpp"
-#include "lib/home_dir.hpp"
-#include "lib/process/process.hpp"
-#include "lib/text/trim.hpp"
+#include "base/args.hpp"
+#include "base/home_dir.hpp"
+#include "base/process/process.hpp"
+#include "base/text/trim.hpp"
 #include "shell/plugins/permissions.hpp"
 
 namespace quillpane::shell::plugins {

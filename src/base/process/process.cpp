@@ -1,0 +1,296 @@
+#include "base/process/process.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "base/logging.hpp"
+#include "base/unique_fd.hpp"
+
+extern char** environ;
+
+namespace quillpane::process {
+
+namespace {
+
+constexpr std::string_view kFallbackPath = "/usr/bin:/bin";
+
+std::string os_error(int code) { return std::strerror(code); }
+
+struct Pipe {
+  UniqueFd read;
+  UniqueFd write;
+};
+
+Result<Pipe> make_pipe() {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return err(os_error(errno));
+  return Pipe{UniqueFd(fds[0]), UniqueFd(fds[1])};
+}
+
+// posix_spawn attributes and file actions, released on every path.
+class SpawnSetup {
+ public:
+  SpawnSetup() {
+    posix_spawnattr_init(&attr_);
+    posix_spawn_file_actions_init(&actions_);
+  }
+  ~SpawnSetup() {
+    posix_spawn_file_actions_destroy(&actions_);
+    posix_spawnattr_destroy(&attr_);
+  }
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
+
+  posix_spawnattr_t* attr() { return &attr_; }
+  posix_spawn_file_actions_t* actions() { return &actions_; }
+
+ private:
+  posix_spawnattr_t attr_;
+  posix_spawn_file_actions_t actions_;
+};
+
+std::string_view name_of(std::string_view entry) {
+  const auto eq = entry.find('=');
+  return eq == std::string_view::npos ? entry : entry.substr(0, eq);
+}
+
+std::vector<std::string> child_environment(const std::vector<EnvChange>& changes) {
+  std::vector<std::string> env;
+  for (char** e = environ; e != nullptr && *e != nullptr; ++e) env.emplace_back(*e);
+  for (const auto& change : changes) {
+    std::erase_if(env, [&](const std::string& entry) { return name_of(entry) == change.name; });
+    if (change.value) env.push_back(change.name + "=" + *change.value);
+  }
+  return env;
+}
+
+std::string_view search_path_of(const std::vector<std::string>& env) {
+  for (const auto& entry : env) {
+    if (name_of(entry) == "PATH") return std::string_view(entry).substr(5);
+  }
+  return kFallbackPath;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& texts) {
+  std::vector<char*> out;
+  out.reserve(texts.size() + 1);
+  for (auto& t : texts) out.push_back(t.data());
+  out.push_back(nullptr);
+  return out;
+}
+
+// Resets the signal state our process may have changed (an ignored SIGPIPE
+// would otherwise stay ignored in the child).
+void reset_signals(posix_spawnattr_t* attr, short extra_flags) {
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(attr, &none);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (int sig : {SIGPIPE, SIGCHLD, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2}) {
+    sigaddset(&defaults, sig);
+  }
+  posix_spawnattr_setsigdefault(attr, &defaults);
+  posix_spawnattr_setflags(attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | extra_flags);
+}
+
+struct Stdio {
+  int out = -1;  // -1: /dev/null
+  int err = -1;
+};
+
+bool has_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+
+// A NUL would cut a text short, and the child would get another program,
+// argument or folder than the one asked for.
+bool any_nul(const Command& command) {
+  if (has_nul(command.program) || (command.cwd && has_nul(*command.cwd))) return true;
+  for (const auto& arg : command.args)
+    if (has_nul(arg)) return true;
+  for (const auto& change : command.env)
+    if (has_nul(change.name) || (change.value && has_nul(*change.value))) return true;
+  return false;
+}
+
+// Starts the child. glibc's posix_spawn reports a failed chdir or exec of the
+// child as its return value, so start failures come back synchronously.
+Result<pid_t> spawn(const Command& command, Stdio stdio, short extra_flags) {
+  if (any_nul(command)) return err(os_error(EINVAL));
+  auto env = child_environment(command.env);
+  auto program = find_program(command.program, search_path_of(env));
+  if (!program) return err(program.error());
+
+  std::vector<std::string> argv;
+  argv.reserve(command.args.size() + 1);
+  argv.push_back(command.program);
+  argv.insert(argv.end(), command.args.begin(), command.args.end());
+  auto argv_ptrs = pointers(argv);
+  auto env_ptrs = pointers(env);
+
+  SpawnSetup setup;
+  auto* actions = setup.actions();
+  posix_spawn_file_actions_addopen(actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  if (stdio.out >= 0) {
+    posix_spawn_file_actions_adddup2(actions, stdio.out, STDOUT_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  }
+  if (stdio.err >= 0) {
+    posix_spawn_file_actions_adddup2(actions, stdio.err, STDERR_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  }
+  // Descriptors opened elsewhere without close-on-exec must not leak either.
+  posix_spawn_file_actions_addclosefrom_np(actions, STDERR_FILENO + 1);
+  if (command.cwd) posix_spawn_file_actions_addchdir_np(actions, command.cwd->c_str());
+  reset_signals(setup.attr(), extra_flags);
+
+  pid_t pid = -1;
+  const int rc = ::posix_spawn(&pid, program->c_str(), actions, setup.attr(), argv_ptrs.data(),
+                               env_ptrs.data());
+  if (rc != 0) return err(os_error(rc));
+  return pid;
+}
+
+struct ExitStatus {
+  std::optional<int> code;
+  int signal = 0;
+};
+
+ExitStatus reap(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return {std::nullopt, 0};
+  }
+  if (WIFEXITED(status)) return {WEXITSTATUS(status), 0};
+  if (WIFSIGNALED(status)) return {std::nullopt, WTERMSIG(status)};
+  return {};
+}
+
+// Reads both pipes until each reaches end of file, whichever fills first, or
+// until standard output passes `max_out` (answers true then).
+Result<bool> drain(UniqueFd& out_fd, UniqueFd& err_fd, std::string& out, std::string& err_text,
+                   std::optional<std::size_t> max_out) {
+  char buffer[65536];
+  while (out_fd || err_fd) {
+    pollfd fds[2];
+    nfds_t count = 0;
+    UniqueFd* owners[2];
+    std::string* sinks[2];
+    if (out_fd) {
+      fds[count] = {out_fd.get(), POLLIN, 0};
+      owners[count] = &out_fd;
+      sinks[count++] = &out;
+    }
+    if (err_fd) {
+      fds[count] = {err_fd.get(), POLLIN, 0};
+      owners[count] = &err_fd;
+      sinks[count++] = &err_text;
+    }
+    if (::poll(fds, count, -1) < 0) {
+      if (errno == EINTR) continue;
+      return err(os_error(errno));
+    }
+    for (nfds_t i = 0; i < count; ++i) {
+      if (fds[i].revents == 0) continue;
+      const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        std::string& sink = *sinks[i];
+        const auto size = static_cast<std::size_t>(n);
+        if (&sink == &err_text) {
+          sink.append(buffer, std::min(size, kMaxErrorOutput - std::min(kMaxErrorOutput, sink.size())));
+        } else if (max_out && sink.size() + size > *max_out) {
+          sink.append(buffer, *max_out - sink.size());
+          return true;
+        } else {
+          sink.append(buffer, size);
+        }
+      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        owners[i]->reset();
+      }
+    }
+  }
+  return false;
+}
+
+bool is_executable_file(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+}  // namespace
+
+Result<std::string> find_program(std::string_view name, std::string_view search_path) {
+  if (name.empty()) return err(os_error(ENOENT));
+  if (name.find('/') != std::string_view::npos) return std::string(name);
+  std::size_t start = 0;
+  while (start <= search_path.size()) {
+    auto end = search_path.find(':', start);
+    if (end == std::string_view::npos) end = search_path.size();
+    const auto element = search_path.substr(start, end - start);
+    if (!element.empty() && element.front() == '/') {
+      std::string candidate(element);
+      if (candidate.back() != '/') candidate += '/';
+      candidate += name;
+      if (is_executable_file(candidate)) return candidate;
+    }
+    start = end + 1;
+  }
+  return err(os_error(ENOENT));
+}
+
+Result<std::string> find_program(std::string_view name) {
+  const char* path = std::getenv("PATH");
+  return find_program(name, path != nullptr ? std::string_view(path) : kFallbackPath);
+}
+
+Result<Output> run(const Command& command) {
+  auto out_pipe = make_pipe();
+  if (!out_pipe) return err(out_pipe.error());
+  auto err_pipe = make_pipe();
+  if (!err_pipe) return err(err_pipe.error());
+
+  auto pid = spawn(command, {out_pipe->write.get(), err_pipe->write.get()}, 0);
+  out_pipe->write.reset();
+  err_pipe->write.reset();
+  if (!pid) return err(pid.error());
+
+  Output output;
+  const auto drained = drain(out_pipe->read, err_pipe->read, output.out, output.err, command.max_output);
+  if (!drained || *drained) {
+    // Never leave a child behind: stop it before reaping.
+    ::kill(*pid, SIGKILL);
+    const auto status = reap(*pid);
+    if (!drained) return err(drained.error());
+    output.out_too_large = true;
+    output.exit_code = status.code;
+    output.signal = status.signal;
+    return output;
+  }
+  const auto status = reap(*pid);
+  output.exit_code = status.code;
+  output.signal = status.signal;
+  return output;
+}
+
+Result<pid_t> start_detached(const Command& command) {
+  auto pid = spawn(command, {}, POSIX_SPAWN_SETSID);
+  if (!pid) return err(pid.error());
+  const pid_t child = *pid;
+  std::thread([child] { reap(child); }).detach();
+  logging::get("quillpane_lib::process")->debug("started {} as {}", command.program, child);
+  return child;
+}
+
+}  // namespace quillpane::process
