@@ -122,9 +122,9 @@ describe("App", () => {
 
   it("checks for updates once after loading, whatever the mode does afterwards", async () => {
     await boot("main", "", { termsAcceptedAt: "2026-01-01T00:00:00.000Z", lastSeenVersion: "1.2.3" });
-    const services = await import("./app/appServices");
+    const updates = await import("./stores/updateStore");
     const checkForUpdate = vi.fn(async () => {});
-    services.registerAppServices({ checkForUpdate });
+    updates.useUpdateStore.setState({ checkForUpdate });
     const settings = (await import("./stores/settingsStore")).useSettingsStore;
     // The clock also runs with real time here: no assertion on the exact moment.
     await act(() => vi.advanceTimersByTimeAsync(3000));

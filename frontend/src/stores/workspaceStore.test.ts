@@ -6,7 +6,7 @@ import type { Workspace } from "./workspaceStore";
 let ws: typeof import("./workspaceStore");
 let projects: typeof import("./projectStore");
 let settings: typeof import("./settingsStore");
-let worktrees: typeof import("./worktreeLookup");
+let worktrees: typeof import("./worktreeStore");
 let notices: typeof import("../lib/notices");
 let shell: FakeShell;
 let errors: ReturnType<typeof vi.spyOn>;
@@ -37,7 +37,7 @@ async function boot(label = "main", search = "") {
   ws = await import("./workspaceStore");
   projects = await import("./projectStore");
   settings = await import("./settingsStore");
-  worktrees = await import("./worktreeLookup");
+  worktrees = await import("./worktreeStore");
   notices = await import("../lib/notices");
 }
 
@@ -152,7 +152,7 @@ describe("opening", () => {
 
   it("opens a worktree tab with its folder, beside the project's plain tab", async () => {
     ws.useWorkspaceStore.setState({ workspaces: [tab("t1", "a")], activeWorkspaceId: "t1" });
-    worktrees.setWorktreeLookup((id) => (id === "w1" ? { id, projectId: "a", path: "/src/.worktrees/feat" } : undefined));
+    worktrees.useWorktreeStore.setState({ worktrees: [{ id: "w1", projectId: "a", path: "/src/.worktrees/feat" }] });
     await store().openWorktree("a", "w1");
     await settle();
     expect(store().workspaces[1]).toMatchObject({ projectId: "a", worktreeId: "w1", worktreePath: "/src/.worktrees/feat" });
@@ -165,7 +165,7 @@ describe("opening", () => {
     ["with none when the project is unknown", false, null],
   ])("moves a worktree tab from its holder %s", async (_, projectKnown, sessionIds) => {
     projects.useProjectStore.setState({ projects: projectKnown ? [project("a")] : [] });
-    worktrees.setWorktreeLookup((id) => ({ id, projectId: "a", path: "/w", layout: project("a").layout }));
+    worktrees.useWorktreeStore.setState({ worktrees: [{ id: "w1", projectId: "a", path: "/w", layout: project("a").layout }] });
     shell.handle("registry_try_claim", () => "project-aaaaaaaa-1");
     await store().openWorktree("a", "w1");
     expect(store().workspaces).toEqual([]);

@@ -8,7 +8,7 @@ import { invoke } from "../lib/shell/core";
 import { emit } from "../lib/shell/event";
 import { useProjectStore } from "./projectStore";
 import { useSettingsStore } from "./settingsStore";
-import { getWorktreeById } from "./worktreeLookup";
+import { getWorktreeById } from "./worktreeStore";
 
 // The window's tabs ("workspaces"). Keeps three parties in step: the native
 // registry (which window holds which tab key, and each window's tab order),

@@ -17,7 +17,7 @@ import { isTypingInTextField, matchesKeybinding, matchesModifierGroup } from "..
 import { useProjectStore } from "../../stores/projectStore";
 import { useSettingsStore } from "../../stores/settingsStore";
 import { useWorkspaceStore } from "../../stores/workspaceStore";
-import { getWorktreeById } from "../../stores/worktreeLookup";
+import { getWorktreeById } from "../../stores/worktreeStore";
 import { focusTerminalInput } from "../terminal/focusTerminal";
 import { confirmClosePane, sessionIdOf } from "./paneActions";
 import { PaneLeaf, type PaneGridActions } from "./PaneLeaf";

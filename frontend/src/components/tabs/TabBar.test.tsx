@@ -4,8 +4,7 @@ import { settle, useFakeShell } from "../../test/fakeShell";
 import { useProjectStore } from "../../stores/projectStore";
 import { useSettingsStore } from "../../stores/settingsStore";
 import { useWorkspaceStore } from "../../stores/workspaceStore";
-import { setWorktreeAccess } from "../../stores/worktreeAccess";
-import { setWorktreeLookup, type WorktreeRef } from "../../stores/worktreeLookup";
+import { useWorktreeStore, type WorktreeRef } from "../../stores/worktreeStore";
 import type { ProjectConfig } from "../../types/projects";
 import { TabBar } from "./TabBar";
 import { tabRecord } from "../../test/records";
@@ -30,15 +29,6 @@ const detached = new Map<string, "detached" | "rebasing">();
 beforeEach(() => {
   records = [];
   detached.clear();
-  setWorktreeLookup((id) => records.find((r) => r.id === id));
-  setWorktreeAccess({
-    getWorktreeByPath: (path) => records.find((r) => r.path === path),
-    getDetachedState: (id) => detached.get(id) ?? null,
-    loadWorktrees: async () => {},
-    startWatching: () => {},
-    updateWorktreeLayout: () => {},
-    subscribe: () => () => {},
-  });
   useProjectStore.setState({
     projects: [project("pa"), project("pb", { color: "#4ade80" }), project("pc", { groupId: "g1" })],
     groups: [{ id: "g1", name: "G", color: "#818cf8", createdAt: "", updatedAt: "" }],
@@ -58,12 +48,12 @@ beforeEach(() => {
 });
 afterEach(() => {
   cleanup();
-  setWorktreeAccess(null);
-  setWorktreeLookup(null);
+  useWorktreeStore.setState({ worktrees: [], detached: {} });
   vi.restoreAllMocks();
 });
 
 async function renderBar(props: Partial<Parameters<typeof TabBar>[0]> = {}) {
+  useWorktreeStore.setState({ worktrees: records, detached: Object.fromEntries(detached) });
   const { projects, groups } = useProjectStore.getState();
   const view = render(<TabBar projects={projects} groups={groups} overlayActive={false} {...props} />);
   await act(settle);

@@ -1,5 +1,5 @@
-import { useCallback, useEffect, useLayoutEffect, useReducer, useRef, useState, type CSSProperties } from "react";
-import { popOutTab } from "../../app/tabNavigation";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type CSSProperties } from "react";
+import { popOutTab } from "./tabNavigation";
 import { useContextMenu } from "../../hooks/useContextMenu";
 import { holdListener } from "../../lib/listeners";
 import { listenForTabOrder } from "../../lib/notices";
@@ -7,7 +7,7 @@ import { ownLabel } from "../../lib/commands";
 import { formatModifierGroup } from "../../stores/keybindings";
 import { useSettingsStore } from "../../stores/settingsStore";
 import { END_OF_TABS, useWorkspaceStore } from "../../stores/workspaceStore";
-import { worktreeAccess } from "../../stores/worktreeAccess";
+import { useWorktreeStore } from "../../stores/worktreeStore";
 import type { ProjectConfig, ProjectGroup } from "../../types/projects";
 import { TabContextMenu } from "./TabContextMenu";
 import { getTabDisplayInfo, tabTooltip, worktreeSuffix } from "./tabDisplay";
@@ -45,10 +45,10 @@ function Preview({ preview }: { preview: HoverPreview }) {
   );
 }
 
-/** Re-renders whenever the worktree records change. */
+/** Re-renders whenever the worktree records or their detached states change. */
 function useWorktreeRecords(): void {
-  const [, bump] = useReducer((n: number) => n + 1, 0);
-  useEffect(() => worktreeAccess().subscribe(bump), []);
+  useWorktreeStore((s) => s.worktrees);
+  useWorktreeStore((s) => s.detached);
 }
 
 export function TabBar({ projects, groups, overlayActive, onTabClick, onNewTab, onProjectColorChange, onPopOut }: TabBarProps) {

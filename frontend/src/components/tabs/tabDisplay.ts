@@ -1,7 +1,6 @@
 import type { ProjectConfig, ProjectGroup } from "../../types/projects";
 import type { Workspace } from "../../stores/workspaceStore";
-import { worktreeAccess } from "../../stores/worktreeAccess";
-import { getWorktreeById } from "../../stores/worktreeLookup";
+import { findTabWorktree, getDetachedState } from "../../stores/worktreeStore";
 
 // What a tab shows: its number, its project's name and colour, and for a
 // worktree tab the branch it is on.
@@ -49,11 +48,9 @@ export function getTabDisplayInfo(
  */
 export function worktreeSuffix(tab: Pick<Workspace, "worktreeId" | "worktreePath">): string {
   if (!tab.worktreeId) return "";
-  const access = worktreeAccess();
-  const record =
-    getWorktreeById(tab.worktreeId) ?? (tab.worktreePath ? access.getWorktreeByPath(tab.worktreePath) : undefined);
+  const record = findTabWorktree(tab);
   if (!record?.branchName) return " [...]";
-  const state = access.getDetachedState?.(record.id);
+  const state = getDetachedState(record.id);
   return ` [${record.branchName}${state ? ` (${state})` : ""}]`;
 }
 

@@ -1,8 +1,7 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useProjectStore } from "../../stores/projectStore";
-import { setWorktreeAccess } from "../../stores/worktreeAccess";
-import { setWorktreeLookup, type WorktreeRef } from "../../stores/worktreeLookup";
+import { useWorktreeStore, type WorktreeRef } from "../../stores/worktreeStore";
 import type { Workspace } from "../../stores/workspaceStore";
 import { FIRST_RELOAD_DELAY, NEXT_RELOAD_DELAY, WorkspaceView } from "./WorkspaceView";
 
@@ -15,33 +14,20 @@ vi.mock("../panes/PaneGrid", () => ({
 const project = { id: "p1", name: "One", rootPath: "/src/one", layout: { root: { type: "pane", id: "a" } }, createdAt: "t", updatedAt: "t" } as const;
 const worktreeTab: Workspace = { id: "t1", projectId: "p1", worktreeId: "w1", worktreePath: "/src/.worktrees/feat", sessions: [], isActive: true };
 
-let records: WorktreeRef[] = [];
-let listeners: (() => void)[] = [];
+const initialWorktrees = useWorktreeStore.getState();
+const setRecords = (records: WorktreeRef[]) => useWorktreeStore.setState({ worktrees: records });
 const loadWorktrees = vi.fn(async () => {});
 
 beforeEach(() => {
   vi.useFakeTimers();
-  records = [];
-  listeners = [];
   loadWorktrees.mockClear();
   useProjectStore.setState({ projects: [{ ...project }], groups: [] });
-  setWorktreeLookup((id) => records.find((r) => r.id === id));
-  setWorktreeAccess({
-    getWorktreeByPath: (path) => records.find((r) => r.path === path),
-    loadWorktrees,
-    startWatching: () => {},
-    updateWorktreeLayout: () => {},
-    subscribe: (listener) => {
-      listeners.push(listener);
-      return () => (listeners = listeners.filter((l) => l !== listener));
-    },
-  });
+  useWorktreeStore.setState({ worktrees: [], loadWorktrees });
 });
 afterEach(() => {
   cleanup();
   vi.useRealTimers();
-  setWorktreeAccess(null);
-  setWorktreeLookup(null);
+  useWorktreeStore.setState(initialWorktrees);
 });
 
 const advance = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
@@ -88,7 +74,7 @@ describe("WorkspaceView", () => {
   });
 
   it("a worktree found only by its folder shows its panes in the worktree's folder", async () => {
-    records = [{ id: "w2", projectId: "p1", path: "/src/.worktrees/feat" }];
+    setRecords([{ id: "w2", projectId: "p1", path: "/src/.worktrees/feat" }]);
     render(<WorkspaceView workspace={worktreeTab} isActive />);
     expect(screen.getByTestId("grid")).toHaveTextContent("w1 in /src/.worktrees/feat");
   });
@@ -96,8 +82,7 @@ describe("WorkspaceView", () => {
   it("a worktree that resolves during the reloads stops them", async () => {
     render(<WorkspaceView workspace={worktreeTab} isActive />);
     await advance(FIRST_RELOAD_DELAY);
-    records = [{ id: "w1", projectId: "p1", path: "/src/.worktrees/feat" }];
-    act(() => listeners.forEach((l) => l()));
+    act(() => setRecords([{ id: "w1", projectId: "p1", path: "/src/.worktrees/feat" }]));
     expect(screen.getByTestId("grid")).toHaveTextContent("w1 in /src/.worktrees/feat");
     await advance(5 * NEXT_RELOAD_DELAY);
     expect(loadWorktrees).toHaveBeenCalledTimes(1);

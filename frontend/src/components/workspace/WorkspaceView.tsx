@@ -1,9 +1,8 @@
-import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import type { PaneLayout } from "../../lib/layoutTree";
 import { useProjectStore } from "../../stores/projectStore";
 import { getTabKey, useWorkspaceStore, type Workspace } from "../../stores/workspaceStore";
-import { worktreeAccess } from "../../stores/worktreeAccess";
-import { getWorktreeById, type WorktreeRef } from "../../stores/worktreeLookup";
+import { findTabWorktree, useWorktreeStore } from "../../stores/worktreeStore";
 import { ErrorBoundary } from "../panes/ErrorBoundary";
 import { PaneGrid } from "../panes/PaneGrid";
 
@@ -11,23 +10,6 @@ import { PaneGrid } from "../panes/PaneGrid";
 export const WORKTREE_RELOAD_ATTEMPTS = 3;
 export const FIRST_RELOAD_DELAY = 200;
 export const NEXT_RELOAD_DELAY = 1000;
-
-let worktreeVersion = 0;
-function subscribeWorktrees(listener: () => void): () => void {
-  return worktreeAccess().subscribe(() => {
-    worktreeVersion += 1;
-    listener();
-  });
-}
-const readWorktreeVersion = () => worktreeVersion;
-
-function resolveWorktree(workspace: Workspace): WorktreeRef | undefined {
-  if (!workspace.worktreeId) return undefined;
-  return (
-    getWorktreeById(workspace.worktreeId) ??
-    (workspace.worktreePath ? worktreeAccess().getWorktreeByPath(workspace.worktreePath) : undefined)
-  );
-}
 
 interface Props {
   workspace: Workspace;
@@ -37,8 +19,9 @@ interface Props {
 /** One tab: its pane grid, or a recovery screen when its project or worktree is missing. */
 export function WorkspaceView({ workspace, isActive }: Props) {
   const project = useProjectStore((s) => s.projects.find((p) => p.id === workspace.projectId));
-  useSyncExternalStore(subscribeWorktrees, readWorktreeVersion);
-  const worktree = resolveWorktree(workspace);
+  // Follows the records: the list's identity changes with every change.
+  useWorktreeStore((s) => s.worktrees);
+  const worktree = findTabWorktree(workspace);
   const unresolved = workspace.worktreeId !== undefined && worktree === undefined;
   const [attempts, setAttempts] = useState(0);
   const [reloading, setReloading] = useState(false);
@@ -54,7 +37,7 @@ export function WorkspaceView({ workspace, isActive }: Props) {
 
   const reload = useCallback(async () => {
     if (!project) return;
-    await worktreeAccess().loadWorktrees(project.id, project.rootPath);
+    await useWorktreeStore.getState().loadWorktrees(project.id, project.rootPath);
   }, [project]);
 
   // Up to three reloads of a worktree that does not resolve.
@@ -92,7 +75,7 @@ export function WorkspaceView({ workspace, isActive }: Props) {
 
   const onLayoutChange = useCallback(
     (layout: PaneLayout) => {
-      if (workspace.worktreeId) worktreeAccess().updateWorktreeLayout(workspace.worktreeId, layout);
+      if (workspace.worktreeId) useWorktreeStore.getState().updateWorktreeLayout(workspace.worktreeId, layout);
       else void useProjectStore.getState().updateProject(workspace.projectId, { layout });
     },
     [workspace.worktreeId, workspace.projectId],

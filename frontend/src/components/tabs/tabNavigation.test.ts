@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { installFakeShell, type FakeShell } from "../test/fakeShell";
+import { installFakeShell, type FakeShell } from "../../test/fakeShell";
 import { stepGlobalTab, stepLocalTab } from "./tabNavigation";
-import { tabRecord } from "../test/records";
+import { tabRecord } from "../../test/records";
 
 describe("stepping between tabs", () => {
   it.each([
@@ -35,8 +35,8 @@ describe("stepping between tabs", () => {
 describe("global navigation and pop-out", () => {
   let shell: FakeShell;
   let nav: typeof import("./tabNavigation");
-  let ws: typeof import("../stores/workspaceStore");
-  let projects: typeof import("../stores/projectStore");
+  let ws: typeof import("../../stores/workspaceStore");
+  let projects: typeof import("../../stores/projectStore");
 
   const tab = tabRecord;
 
@@ -44,8 +44,8 @@ describe("global navigation and pop-out", () => {
     vi.resetModules();
     shell = installFakeShell("main");
     nav = await import("./tabNavigation");
-    ws = await import("../stores/workspaceStore");
-    projects = await import("../stores/projectStore");
+    ws = await import("../../stores/workspaceStore");
+    projects = await import("../../stores/projectStore");
     projects.useProjectStore.setState({
       projects: [
         {

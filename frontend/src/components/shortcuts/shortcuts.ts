@@ -1,4 +1,4 @@
-import { matchesKeybinding, matchesModifierGroup, type KeybindingMap, type ModifierGroupMap } from "../stores/keybindings";
+import { matchesKeybinding, matchesModifierGroup, type KeybindingMap, type ModifierGroupMap } from "../../stores/keybindings";
 
 // The application-wide shortcuts, checked in a fixed order; the first that
 // matches ends the handling.

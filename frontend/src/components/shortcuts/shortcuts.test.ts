@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { copyDefaultKeybindings, copyDefaultModifierGroups, plusKey } from "../stores/keybindings";
-import { keyEvent } from "../test/keys";
+import { copyDefaultKeybindings, copyDefaultModifierGroups, plusKey } from "../../stores/keybindings";
+import { keyEvent } from "../../test/keys";
 import { resolveShortcut, type ShortcutContext } from "./shortcuts";
 
 const ctx = (over: Partial<ShortcutContext> = {}): ShortcutContext => ({

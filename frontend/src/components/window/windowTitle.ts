@@ -1,5 +1,5 @@
-import { APP_NAME } from "../lib/appInfo";
-import type { ProjectConfig, ProjectGroup } from "../types/projects";
+import { APP_NAME } from "../../lib/appInfo";
+import type { ProjectConfig, ProjectGroup } from "../../types/projects";
 
 /** The window's title for its active tab's project. */
 export function windowTitle(project: ProjectConfig | undefined, groups: ProjectGroup[]): string {

@@ -1,11 +1,11 @@
-import { logFailure, ownLabel } from "../lib/commands";
-import { isInShell } from "../lib/env";
-import { getSessionIdsForProject } from "../lib/layoutTree";
-import type { TabOrderEntry } from "../lib/notices";
-import { invoke } from "../lib/shell/core";
-import { useProjectStore } from "../stores/projectStore";
-import { getTabKey, useWorkspaceStore } from "../stores/workspaceStore";
-import { getWorktreeById } from "../stores/worktreeLookup";
+import { logFailure, ownLabel } from "../../lib/commands";
+import { isInShell } from "../../lib/env";
+import { getSessionIdsForProject } from "../../lib/layoutTree";
+import type { TabOrderEntry } from "../../lib/notices";
+import { invoke } from "../../lib/shell/core";
+import { useProjectStore } from "../../stores/projectStore";
+import { getTabKey, useWorkspaceStore } from "../../stores/workspaceStore";
+import { getWorktreeById } from "../../stores/worktreeStore";
 
 // Moving between tabs: within this window, across all windows in the
 // registry's global order, and popping a tab out into a window of its own.

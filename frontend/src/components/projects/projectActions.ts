@@ -1,8 +1,8 @@
-import { logFailure } from "../lib/commands";
-import { isInShell } from "../lib/env";
-import { ask } from "../lib/shell/dialog";
-import { useProjectStore } from "../stores/projectStore";
-import { useWorkspaceStore } from "../stores/workspaceStore";
+import { logFailure } from "../../lib/commands";
+import { isInShell } from "../../lib/env";
+import { ask } from "../../lib/shell/dialog";
+import { useProjectStore } from "../../stores/projectStore";
+import { useWorkspaceStore } from "../../stores/workspaceStore";
 
 export function deleteQuestion(name: string): string {
   return `Delete "${name}"? Pane configurations and notes will be lost, but the project folder is not affected and can be reimported.`;
