@@ -1,4 +1,5 @@
 import { useState, type RefObject } from "react";
+import { useShallow } from "zustand/react/shallow";
 import { logFailure } from "../../lib/commands";
 import { formatKeybinding } from "../../stores/keybindings";
 import { hasEditors, useSettingsStore } from "../../stores/settingsStore";
@@ -33,9 +34,26 @@ type SubMenu = "minimal" | "presentation" | null;
 const PANE_CLOSED = Symbol("pane closed");
 
 export function PaneContextMenu({ position, menuRef, onClose, sessionId, hasCommand, paneCount, isMaximized, actions }: Props) {
-  const settings = useSettingsStore();
+  const shown = useSettingsStore(
+    useShallow((s) => ({
+      editors: hasEditors(s),
+      fontSizeIncreaseKeys: s.keybindings.fontSizeIncrease,
+      fontSizeDecreaseKeys: s.keybindings.fontSizeDecrease,
+      minimalMode: s.minimalMode,
+      minimalHideSidebar: s.minimalHideSidebar,
+      minimalHideTabBar: s.minimalHideTabBar,
+      minimalHidePaneHeaders: s.minimalHidePaneHeaders,
+      presentationMode: s.presentationMode,
+      presentationHideSidebar: s.presentationHideSidebar,
+      presentationHideTabBar: s.presentationHideTabBar,
+      presentationHidePaneHeaders: s.presentationHidePaneHeaders,
+      presentationHideGitIndicator: s.presentationHideGitIndicator,
+    })),
+  );
+  // Actions, and the values they step from, are read when they run.
+  const settings = useSettingsStore.getState();
   const [submenu, setSubmenu] = useState<SubMenu>(null);
-  const editors = hasEditors(settings);
+  const editors = shown.editors;
 
   // Closes the menu, acts, then gives the pane the focus back, also after a
   // failure; not to a pane the action closed (its neighbour has the focus).
@@ -74,13 +92,13 @@ export function PaneContextMenu({ position, menuRef, onClose, sessionId, hasComm
       {item("Clear Terminal", act(() => clearTerminal(sessionId)))}
       {item(
         "Increase Font Size",
-        act(() => settings.setTerminalFontSize(settings.terminalFontSize + 1)),
-        formatKeybinding(settings.keybindings.fontSizeIncrease),
+        act(() => settings.setTerminalFontSize(useSettingsStore.getState().terminalFontSize + 1)),
+        formatKeybinding(shown.fontSizeIncreaseKeys),
       )}
       {item(
         "Decrease Font Size",
-        act(() => settings.setTerminalFontSize(settings.terminalFontSize - 1)),
-        formatKeybinding(settings.keybindings.fontSizeDecrease),
+        act(() => settings.setTerminalFontSize(useSettingsStore.getState().terminalFontSize - 1)),
+        formatKeybinding(shown.fontSizeDecreaseKeys),
       )}
       <div className="context-menu-separator" />
       {item("Copy All Output", act(() => copyAllOutput(sessionId)))}
@@ -93,21 +111,21 @@ export function PaneContextMenu({ position, menuRef, onClose, sessionId, hasComm
       {item(isMaximized ? "Restore Pane" : "Maximize Pane", act(() => actions.toggleMaximize()))}
       <div className="context-menu-separator" />
       <div className="context-menu-submenu-host" onMouseEnter={() => setSubmenu("minimal")} onMouseLeave={() => setSubmenu(null)}>
-        <button className={`context-menu-item${settings.minimalMode ? " checked" : ""}`} onClick={act(() => settings.toggleMinimalMode())}>
+        <button className={`context-menu-item${shown.minimalMode ? " checked" : ""}`} onClick={act(() => settings.toggleMinimalMode())}>
           <span>Minimal View</span>
           <span className="context-menu-arrow">›</span>
         </button>
         {submenu === "minimal" && (
           <div className="context-menu context-menu-submenu">
-            {toggle("Hide Sidebar", settings.minimalHideSidebar, settings.setMinimalHideSidebar)}
-            {toggle("Hide Tab Bar", settings.minimalHideTabBar, settings.setMinimalHideTabBar)}
-            {toggle("Hide Pane Headers", settings.minimalHidePaneHeaders, settings.setMinimalHidePaneHeaders)}
+            {toggle("Hide Sidebar", shown.minimalHideSidebar, settings.setMinimalHideSidebar)}
+            {toggle("Hide Tab Bar", shown.minimalHideTabBar, settings.setMinimalHideTabBar)}
+            {toggle("Hide Pane Headers", shown.minimalHidePaneHeaders, settings.setMinimalHidePaneHeaders)}
           </div>
         )}
       </div>
       <div className="context-menu-submenu-host" onMouseEnter={() => setSubmenu("presentation")} onMouseLeave={() => setSubmenu(null)}>
         <button
-          className={`context-menu-item${settings.presentationMode ? " checked" : ""}`}
+          className={`context-menu-item${shown.presentationMode ? " checked" : ""}`}
           onClick={act(() => settings.togglePresentationMode())}
         >
           <span>Presentation Mode</span>
@@ -115,10 +133,10 @@ export function PaneContextMenu({ position, menuRef, onClose, sessionId, hasComm
         </button>
         {submenu === "presentation" && (
           <div className="context-menu context-menu-submenu">
-            {toggle("Hide Sidebar", settings.presentationHideSidebar, settings.setPresentationHideSidebar)}
-            {toggle("Hide Tab Bar", settings.presentationHideTabBar, settings.setPresentationHideTabBar)}
-            {toggle("Hide Pane Headers", settings.presentationHidePaneHeaders, settings.setPresentationHidePaneHeaders)}
-            {toggle("Hide Git Info", settings.presentationHideGitIndicator, settings.setPresentationHideGitIndicator)}
+            {toggle("Hide Sidebar", shown.presentationHideSidebar, settings.setPresentationHideSidebar)}
+            {toggle("Hide Tab Bar", shown.presentationHideTabBar, settings.setPresentationHideTabBar)}
+            {toggle("Hide Pane Headers", shown.presentationHidePaneHeaders, settings.setPresentationHidePaneHeaders)}
+            {toggle("Hide Git Info", shown.presentationHideGitIndicator, settings.setPresentationHideGitIndicator)}
           </div>
         )}
       </div>

@@ -143,9 +143,9 @@ function PaneHeader(props: HeaderProps) {
   const headerRef = useRef<HTMLDivElement>(null);
   const width = useWidth(headerRef);
   const compact = width < COMPACT_HEADER_WIDTH;
-  const settings = useSettingsStore();
-  const { availableEditors, preferredEditor } = settings;
-  const editorsFound = hasEditors(settings);
+  const availableEditors = useSettingsStore((s) => s.availableEditors);
+  const preferredEditor = useSettingsStore((s) => s.preferredEditor);
+  const editorsFound = useSettingsStore(hasEditors);
   const preferred = availableEditors.find((e) => e.id === preferredEditor);
   const [editorListOpen, setEditorListOpen] = useState(false);
   const [actionsOpen, setActionsOpen] = useState(false);
