@@ -50,6 +50,8 @@ export default function App() {
     (s) => (s.minimalMode && s.minimalHideTabBar) || (s.presentationMode && s.presentationHideTabBar),
   );
 
+  const toggleSidebar = useCallback(() => setSidebarExpanded((v) => !v), []);
+
   // The areas start in their order, then the start-up they added steps to.
   useEffect(() => {
     const startup = createStartup(windowKind);
@@ -57,18 +59,15 @@ export default function App() {
       window: windowKind,
       addStartupStep: startup.add,
       openCommandPalette: () => setPaletteOpen(true),
-      toggleSidebar: () => setSidebarExpanded((v) => !v),
+      toggleSidebar,
     };
-    const disposeAreas = activateAreas(
-      AREAS.map((area) => area()),
-      host,
-    );
+    const disposeAreas = activateAreas(AREAS.map((area) => area()), host);
     void startup.run();
     // Whichever of the two the stores call for, it is on its way by then.
     void loadWelcomeView().catch(() => {});
     void loadWorkspaceView().catch(() => {});
     return disposeAreas;
-  }, [windowKind]);
+  }, [windowKind, toggleSidebar]);
 
   // A tab change closes whatever overlay is open.
   useEffect(() => {
@@ -76,7 +75,6 @@ export default function App() {
     setEditingProjectId(null);
   }, [activeWorkspaceId]);
 
-  const toggleSidebar = useCallback(() => setSidebarExpanded((v) => !v), []);
   const openOverlay = useCallback((next: Exclude<Overlay, null>) => {
     setPaletteOpen(false);
     setEditingProjectId(null);

@@ -11,10 +11,7 @@ function currentTitle(): string {
   const { workspaces, activeWorkspaceId } = useWorkspaceStore.getState();
   const { projects, groups } = useProjectStore.getState();
   const tab = workspaces.find((t) => t.id === activeWorkspaceId);
-  return windowTitle(
-    projects.find((p) => p.id === tab?.projectId),
-    groups,
-  );
+  return windowTitle(projects.find((p) => p.id === tab?.projectId), groups);
 }
 
 /** The window's title names the active tab's project; its place, size and tabs are saved as they change. */
