@@ -5,7 +5,7 @@ import { listenForSettingsChanges, useSettingsStore } from "../../stores/setting
 
 // Editor and shell detection start about fourteen small programs; nothing on
 // the first screen needs their answers, so they wait until it has settled.
-export const DETECTION_DELAY_MS = 1500;
+const DETECTION_DELAY_MS = 1500;
 
 /** Follows the other windows' settings changes; finds the editors and shells once the page has settled. */
 export const settingsArea = defineArea((_host, stops) => {

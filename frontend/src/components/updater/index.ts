@@ -5,7 +5,7 @@ import { startupEnded, useStartupStore } from "../../stores/startupStore";
 import { useUpdateStore } from "../../stores/updateStore";
 import { showNotesOfNewVersion } from "./releaseNotes";
 
-export const UPDATE_CHECK_DELAY_MS = 3000;
+const UPDATE_CHECK_DELAY_MS = 3000;
 
 /**
  * In the main window: the update check, a while after start-up and once (a
