@@ -1,4 +1,5 @@
 import { v4 as uuidv4 } from "uuid";
+import { sessionIdOf } from "./sessionId";
 
 // A tab's terminals as a binary tree of splits whose leaves are panes. Every
 // operation is pure: it copies the changed path, shares untouched subtrees and
@@ -359,7 +360,7 @@ export function migrateToTreeLayout(layout: PaneLayout | LegacyLayout | null | u
 /** Session ids (tab key, "-", pane id) of the layout's panes in leaf order. */
 export function getSessionIdsForProject(tabKey: string, layout: PaneLayout | null | undefined): string[] {
   if (!layout?.root) return [];
-  return getAllPanes(layout.root).map((pane) => `${tabKey}-${pane.id}`);
+  return getAllPanes(layout.root).map((pane) => sessionIdOf(tabKey, pane.id));
 }
 
 /**

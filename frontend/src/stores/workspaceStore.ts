@@ -4,6 +4,7 @@ import { logFailure, ownLabel, runCommand, tryCommand } from "../lib/commands";
 import { isInShell } from "../lib/env";
 import { getSessionIdsForProject } from "../lib/layoutTree";
 import { FOCUSED_PANE_CHANGED, TAB_ORDER_CHANGED, notify } from "../lib/notices";
+import { sessionIdOf } from "../lib/sessionId";
 import { invoke } from "../lib/shell/core";
 import { emit } from "../lib/shell/event";
 import { useProjectStore } from "./projectStore";
@@ -387,7 +388,7 @@ export const useWorkspaceStore = create<WorkspaceState>()((set, get) => {
       const { workspaces, activeWorkspaceId } = get();
       const active = workspaces.find((t) => t.id === activeWorkspaceId);
       if (paneId !== null && active) {
-        void notify(FOCUSED_PANE_CHANGED, { sessionId: `${getTabKey(active)}-${paneId}` });
+        void notify(FOCUSED_PANE_CHANGED, { sessionId: sessionIdOf(getTabKey(active), paneId) });
       }
     },
 
@@ -402,7 +403,7 @@ export const useWorkspaceStore = create<WorkspaceState>()((set, get) => {
       const { workspaces, activeWorkspaceId, focusedPaneId } = get();
       const active = workspaces.find((t) => t.id === activeWorkspaceId);
       if (!focusedPaneId || !active || !isInShell()) return;
-      const sessionId = `${getTabKey(active)}-${focusedPaneId}`;
+      const sessionId = sessionIdOf(getTabKey(active), focusedPaneId);
       try {
         await invoke("pty_write", { sessionId, data: command });
         await delay(10);

@@ -19,7 +19,8 @@ import { useSettingsStore } from "../../stores/settingsStore";
 import { useWorkspaceStore } from "../../stores/workspaceStore";
 import { getWorktreeById } from "../../stores/worktreeStore";
 import { focusTerminalInput } from "../terminal/focusTerminal";
-import { confirmClosePane, sessionIdOf } from "./paneActions";
+import { sessionIdOf } from "../../lib/sessionId";
+import { confirmClosePane } from "./paneActions";
 import { PaneLeaf, type PaneGridActions } from "./PaneLeaf";
 import { SplitResizer } from "./SplitResizer";
 

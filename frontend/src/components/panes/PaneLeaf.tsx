@@ -1,13 +1,14 @@
 import { memo, useEffect, useRef, useState } from "react";
 import { ChevronDown, Code, Columns2, Ellipsis, Maximize2, Minimize2, Rows2 } from "lucide-react";
 import type { PaneNode } from "../../lib/layoutTree";
+import { sessionIdOf } from "../../lib/sessionId";
 import { useClickOutside } from "../../hooks/useClickOutside";
 import { useContextMenu } from "../../hooks/useContextMenu";
 import { hasEditors, useSettingsStore } from "../../stores/settingsStore";
 import { TerminalPane } from "../terminal/TerminalPane";
 import { PaneCommandControl, PaneLabelControl, PaneWorkingDirControl } from "./PaneControls";
 import { PaneContextMenu, type PaneMenuActions } from "./PaneContextMenu";
-import { currentFolder, paneWorkingFolder, runPaneCommand, sessionIdOf } from "./paneActions";
+import { currentFolder, paneWorkingFolder, runPaneCommand } from "./paneActions";
 
 /** Below this header width the actions fold into one menu. */
 export const COMPACT_HEADER_WIDTH = 300;

@@ -24,10 +24,6 @@ export function relativeWorkingDir(rootPath: string, chosen: string): string | n
   return folder.slice(root.length + 1);
 }
 
-export function sessionIdOf(tabKey: string, paneId: string): string {
-  return `${tabKey}-${paneId}`;
-}
-
 /** The session shell's current folder, else the pane's working folder. */
 export async function currentFolder(sessionId: string, fallback: string): Promise<string> {
   if (!isInShell()) return fallback;

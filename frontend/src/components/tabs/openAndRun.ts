@@ -1,4 +1,5 @@
 import { logFailure } from "../../lib/commands";
+import { sessionIdOf } from "../../lib/sessionId";
 import { invoke } from "../../lib/shell/core";
 import { useWorkspaceStore } from "../../stores/workspaceStore";
 
@@ -27,7 +28,7 @@ async function sessionExists(sessionId: string): Promise<boolean> {
 
 export async function openAndRun({ projectId, paneId, command }: PaneCommand): Promise<void> {
   await useWorkspaceStore.getState().openProject(projectId);
-  const sessionId = `${projectId}-${paneId}`;
+  const sessionId = sessionIdOf(projectId, paneId);
   const deadline = Date.now() + SESSION_WAIT_MS;
   for (;;) {
     await delay(SESSION_POLL_MS);

@@ -5,6 +5,7 @@ import { ownLabel } from "../../lib/commands";
 import { isInShell } from "../../lib/env";
 import { invoke } from "../../lib/shell/core";
 import { homeFolder, knownHomeFolder } from "../../lib/homeFolder";
+import { sessionIdOf } from "../../lib/sessionId";
 import { keybindingParts, type Keybinding } from "../../stores/keybindings";
 import { useProjectStore } from "../../stores/projectStore";
 import { useSettingsStore } from "../../stores/settingsStore";
@@ -83,7 +84,7 @@ export function WelcomeView(props: WelcomeViewProps) {
       layout: { root: { type: "pane", id: paneId } },
       isTemporary: true,
     });
-    const newSessionId = `${project.id}-${paneId}`;
+    const newSessionId = sessionIdOf(project.id, paneId);
     if (isInShell()) {
       try {
         await invoke("pty_rename_session", { oldSessionId: previewSession, newSessionId });
