@@ -8,20 +8,14 @@ import { onDragDropEvent } from "../../lib/shell/webview";
 import { holdListener } from "../../lib/listeners";
 import { matchesKeybinding } from "../../stores/keybindings";
 import { useSettingsStore } from "../../stores/settingsStore";
-import { installCountClamp } from "./countClamp";
 import { isNoteDropActive, isPaneDragActive } from "./dropFlags";
-import { installPaste } from "./terminalPaste";
+import { PasteAddon } from "./terminalPaste";
 import { restartShell, startSession } from "./sessionProtocol";
 import { formatDroppedPaths } from "./shellText";
 import {
-  RESIZE_THROTTLE,
-  SETTLE_FALLBACK,
   cancelTerminalDisposal,
-  fitTerminal,
   getOrCreateTerminal,
-  loadWebglRenderer,
   registerSearchToggle,
-  resizeSession,
   scheduleTerminalDisposal,
   type TerminalCacheEntry,
 } from "./terminalCache";
@@ -81,16 +75,9 @@ export function TerminalPane({ sessionId, workingDir, command, isFocused, onFocu
     if (terminal.element) {
       if (terminal.element.parentElement !== container) container.appendChild(terminal.element);
     } else {
-      installCountClamp(terminal);
       terminal.open(container);
-      // A mouse selection becomes the primary selection through this field's
-      // text; with the field's own no-wrap style that text is taken with its
-      // runs of spaces and its line ends collapsed.
-      if (terminal.textarea) terminal.textarea.style.whiteSpace = "pre";
       const bridge = findBridge();
-      if (terminal.element) {
-        installPaste(terminal.element, (text) => terminal.paste(text), bridge?.readPrimarySelection?.bind(bridge));
-      }
+      terminal.loadAddon(new PasteAddon(bridge?.readPrimarySelection?.bind(bridge)));
     }
 
     terminal.attachCustomKeyEventHandler((event) => {
@@ -108,35 +95,8 @@ export function TerminalPane({ sessionId, workingDir, command, isFocused, onFocu
       return decision.kind === "terminal";
     });
 
-    // Settling: fit once the layout has come to rest (after two frames, or
-    // the fallback delay, whichever comes first).
-    let settleFrame = 0;
-    let settleTimer: ReturnType<typeof setTimeout> | null = null;
-    const settle = () => {
-      if (cancelled || settleTimer === null || current.settlingTimer !== settleTimer) return;
-      clearTimeout(settleTimer);
-      current.settlingTimer = null;
-      if (container.clientWidth === 0 || container.clientHeight === 0) return;
-      try {
-        fitTerminal(current);
-        terminal.refresh(0, terminal.rows - 1);
-        const { cols, rows } = terminal;
-        if (current.ptyInitialized && (cols !== current.ptyDims.cols || rows !== current.ptyDims.rows)) {
-          current.ptyDims = { cols, rows };
-          void resizeSession(sessionId, cols, rows);
-        }
-      } catch {
-        // Not drawable yet.
-      }
-    };
-    if (current.settlingTimer) clearTimeout(current.settlingTimer);
-    settleTimer = setTimeout(settle, SETTLE_FALLBACK);
-    current.settlingTimer = settleTimer;
-    settleFrame = requestAnimationFrame(() => {
-      settleFrame = requestAnimationFrame(settle);
-    });
-
-    loadWebglRenderer(current);
+    const following = current.resize.follow(container);
+    current.renderer.load();
 
     void startSession(current, sessionId, workingDir, () => cancelled, {
       onShellError: (text) => {
@@ -148,77 +108,16 @@ export function TerminalPane({ sessionId, workingDir, command, isFocused, onFocu
     }).finally(() => {
       initialising = false;
       // A size change while the session was starting went nowhere: send it now.
-      if (!cancelled) resizeNow();
+      if (!cancelled) following.sendNow();
     });
 
-    // Size changes: one fit per frame, at most one resize per interval.
-    let resizeFrame = 0;
-    let throttleTimer: ReturnType<typeof setTimeout> | null = null;
-    let lastResize = 0;
-    let drift = 0;
-    const resizeNow = () => {
-      throttleTimer = null;
-      lastResize = performance.now();
-      const { cols, rows } = terminal;
-      if (cols < 2 || rows < 1) return;
-      if (cols === current.ptyDims.cols && rows === current.ptyDims.rows) return;
-      if (!current.ptyInitialized) return;
-      // Up by the drift, so that the shell's redraw lands on its row.
-      if (drift > 0) current.writer.push(`\x1b[${drift}A`);
-      drift = 0;
-      current.ptyDims = { cols, rows };
-      void resizeSession(sessionId, cols, rows);
-    };
-    const observer = new ResizeObserver(() => {
-      if (resizeFrame) return;
-      resizeFrame = requestAnimationFrame(() => {
-        resizeFrame = 0;
-        if (container.clientWidth === 0 || container.clientHeight === 0) return;
-        const rowBefore = terminal.buffer.active.cursorY;
-        try {
-          fitTerminal(current);
-        } catch {
-          return;
-        }
-        drift += terminal.buffer.active.cursorY - rowBefore;
-        if (current.settlingTimer !== null) return;
-        const since = performance.now() - lastResize;
-        if (throttleTimer) clearTimeout(throttleTimer);
-        if (since >= RESIZE_THROTTLE) resizeNow();
-        else throttleTimer = setTimeout(resizeNow, RESIZE_THROTTLE - since);
-      });
-    });
-    observer.observe(container);
-
-    // The scroll-to-bottom button shows while the view is scrolled up;
-    // checked once per frame, as a flood scrolls on every line.
-    let bottomFrame = 0;
-    const checkBottom = () => {
-      if (bottomFrame) return;
-      bottomFrame = requestAnimationFrame(() => {
-        bottomFrame = 0;
-        const buffer = terminal.buffer.active;
-        setAtBottom(buffer.viewportY >= buffer.baseY);
-      });
-    };
-    const scrolled = terminal.onScroll(checkBottom);
-    const parsed = terminal.onWriteParsed(checkBottom);
-    checkBottom();
+    const scrollWatch = current.scroll.watch(setAtBottom);
 
     return () => {
       cancelled = true;
       if (initialising) current.ptyInitialized = false;
-      if (settleTimer !== null && current.settlingTimer === settleTimer) {
-        clearTimeout(settleTimer);
-        current.settlingTimer = null;
-      }
-      cancelAnimationFrame(settleFrame);
-      observer.disconnect();
-      if (resizeFrame) cancelAnimationFrame(resizeFrame);
-      if (throttleTimer) clearTimeout(throttleTimer);
-      scrolled.dispose();
-      parsed.dispose();
-      if (bottomFrame) cancelAnimationFrame(bottomFrame);
+      following.dispose();
+      scrollWatch.dispose();
       scheduleTerminalDisposal(sessionId);
     };
   }, [sessionId, workingDir, command]);

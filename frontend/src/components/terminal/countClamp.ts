@@ -8,6 +8,7 @@ import type { IDisposable, IFunctionIdentifier, Terminal } from "@xterm/xterm";
 // before the terminal's own handler runs. The handler sees the parser's
 // parameters themselves (the public hook gets a copy), so the cut count is
 // the one the terminal then uses.
+// That hook is xterm.js 6.0.0's own (pinned); re-check it when upgrading.
 
 type Extent = "rows" | "cols" | "cells";
 

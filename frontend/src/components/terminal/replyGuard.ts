@@ -7,6 +7,7 @@ import type { Terminal } from "@xterm/xterm";
 // program that asked is gone. While such output is being parsed the guard
 // lets only user input through; the terminal marks user input by firing its
 // user-input event right before the data event of the same input.
+// That event is xterm.js 6.0.0's own (pinned); re-check it when upgrading.
 
 interface UserInputSource {
   onUserInput(listener: () => void): { dispose(): void };

@@ -269,7 +269,7 @@ describe("listeners", () => {
 
   it("disposing the entry removes every listener", async () => {
     const e = await attached();
-    cache.runDisposables(e);
+    protocol.runDisposables(e);
     expect(shell.listenerCount(OUTPUT) + shell.listenerCount(EXIT)).toBe(0);
     e.terminal.input("x");
     await settle();

@@ -3,13 +3,16 @@ import { isInShell } from "../../lib/env";
 import { invoke } from "../../lib/shell/core";
 import { listen } from "../../lib/shell/event";
 import { useSettingsStore } from "../../stores/settingsStore";
-import { OUTPUT_BATCH_DELAY, fitTerminal, runDisposables, type TerminalCacheEntry } from "./terminalCache";
+import type { TerminalCacheEntry } from "./terminalCache";
 import { replyGuardOf, type ReplyGuard } from "./replyGuard";
 import { notifyExit, notifyOutput, notifyOutputBatch, wantsOutputBatches } from "./sessionObservers";
 
 // Binds a cached terminal to its native session: re-attaches to a session
 // that exists (replaying its scrollback when it comes from elsewhere) or
-// spawns one, then streams output, exit and input.
+// spawns one, then streams output, exit and input. Resizing and ending a
+// session go through here too.
+
+export const OUTPUT_BATCH_DELAY = 500;
 
 const SHELL_ERRORS = ["Could not find shell", "Shell does not exist", "Failed to spawn command"];
 const CLEAR_SCREEN_AND_SCROLLBACK = "\x1b[2J\x1b[3J\x1b[H";
@@ -18,6 +21,36 @@ const FOCUS_OUT = "\x1b[O";
 // Output kept for the server-address parser is handed over at this size at
 // the latest, so a session that never pauses cannot grow it without bound.
 const OUTPUT_BATCH_LIMIT = 64 * 1024;
+
+/** Undoes the current session subscriptions (output, exit, input). */
+export function runDisposables(entry: Pick<TerminalCacheEntry, "disposables">): void {
+  const undo = entry.disposables;
+  entry.disposables = [];
+  for (const fn of undo) {
+    try {
+      fn();
+    } catch {
+      // A subscription that is already gone.
+    }
+  }
+}
+
+/** Ends a session; with a window label only while that window owns it. */
+export function killSession(sessionId: string, windowLabel?: string): Promise<void> {
+  if (!isInShell()) return Promise.resolve();
+  return invoke("pty_kill", { sessionId, windowLabel: windowLabel ?? null }).then(
+    () => undefined,
+    (error) => logFailure("Failed to kill PTY:", error),
+  );
+}
+
+export function resizeSession(sessionId: string, cols: number, rows: number): Promise<void> {
+  if (!isInShell()) return Promise.resolve();
+  return invoke("pty_resize", { sessionId, cols, rows }).then(
+    () => undefined,
+    (error) => logFailure("Failed to resize PTY:", error),
+  );
+}
 
 export function isShellError(text: string): boolean {
   return SHELL_ERRORS.some((t) => text.includes(t));
@@ -200,7 +233,7 @@ async function spawnShell(
 ): Promise<void> {
   const { sessionId, label } = attachment;
   try {
-    fitTerminal(entry);
+    entry.fit.fit();
   } catch {
     // Spawned at the terminal's current size.
   }
@@ -309,7 +342,7 @@ export async function startSession(
             await guard.mute(writeAndWait(entry, CLEAR_SCREEN_AND_SCROLLBACK + scrollback));
             entry.terminal.scrollToBottom();
             try {
-              fitTerminal(entry);
+              entry.fit.fit();
             } catch {
               // Not visible yet; the settle step fits later.
             }

@@ -22,10 +22,10 @@ describe("installPaste", () => {
     document.body.appendChild(element);
     const pasted: string[] = [];
     const seenByTerminal: Event[] = [];
-    installPaste(element, (text) => pasted.push(text), selection);
+    const uninstall = installPaste(element, (text) => pasted.push(text), selection);
     // The terminal's own handler, as xterm registers it on its text area.
     inner.addEventListener("paste", (event) => seenByTerminal.push(event));
-    return { inner, pasted, seenByTerminal };
+    return { inner, pasted, seenByTerminal, uninstall };
   }
 
   it("replaces the paste of a middle click by the primary selection, kept exactly", async () => {
@@ -80,5 +80,17 @@ describe("installPaste", () => {
     }
     expect(errors).toHaveBeenCalledWith("Failed to read the primary selection:", "no display");
     errors.mockRestore();
+  });
+
+  it("once removed, leaves pastes to the terminal", async () => {
+    const { inner, pasted, seenByTerminal, uninstall } = setup(() => Promise.resolve("selection"));
+    uninstall();
+    inner.dispatchEvent(middleRelease());
+    const event = pasteEvent("clipboard text");
+    inner.dispatchEvent(event);
+    await Promise.resolve();
+    expect(event.defaultPrevented).toBe(false);
+    expect(seenByTerminal).toEqual([event]);
+    expect(pasted).toEqual([]);
   });
 });
