@@ -100,6 +100,7 @@ function createEntry(sessionId: string, config: TerminalConfig): TerminalCacheEn
   terminal.loadAddon(new CursorIdleAddon());
   terminal.loadAddon(scroll);
   terminal.loadAddon(renderer);
+  // The entry is the session record itself: what the protocol records there, the resize add-on reads.
   return Object.assign(session, { terminal, fit, searchAddon, renderer, resize, scroll, writer, config, disposables: [] });
 }
 
