@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -270,6 +271,55 @@ void BM_HundredIdleSessions(benchmark::State& st) {
   }
 }
 BENCHMARK(BM_HundredIdleSessions)->Iterations(1)->Unit(benchmark::kSecond);
+
+// 5. Starting a program on a terminal from a process as large as the UI
+// process (its heap touched, so that its page tables are real): the start
+// used here, which does not copy the process, against a plain fork + exec.
+std::vector<char>& large_heap() {
+  static std::vector<char> heap = [] {
+    std::vector<char> bytes(std::size_t{512} << 20);
+    for (std::size_t i = 0; i < bytes.size(); i += 4096) bytes[i] = 1;
+    return bytes;
+  }();
+  return heap;
+}
+
+pid_t fork_exec_true(const std::string& terminal) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setsid();
+    const int fd = ::open(terminal.c_str(), O_RDWR);
+    if (fd >= 0) ::dup2(fd, 0), ::dup2(fd, 1), ::dup2(fd, 2);
+    char* const argv[] = {const_cast<char*>("/bin/true"), nullptr};
+    ::execve("/bin/true", argv, environ);
+    ::_exit(127);
+  }
+  return pid;
+}
+
+void BM_StartOnTerminalFromALargeProcess(benchmark::State& st) {
+  benchmark::DoNotOptimize(large_heap().data());
+  auto pair = pty::open_pty(80, 24);
+  if (!pair) throw std::runtime_error(pair.error());
+  const pty::ChildCommand command{"/bin/true", {}, "/", {"PATH=/usr/bin:/bin"}};
+  double spawn_ms = 0, fork_ms = 0;
+  for (auto _ : st) {
+    auto start = Clock::now();
+    auto pid = pty::spawn_on_pty(command, pair->slave_path);
+    spawn_ms += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    if (pid) ::waitpid(*pid, nullptr, 0);
+    start = Clock::now();
+    const pid_t forked = fork_exec_true(pair->slave_path);
+    fork_ms += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    if (forked > 0) ::waitpid(forked, nullptr, 0);
+    st.SetIterationTime((spawn_ms + fork_ms) / 1000);
+  }
+  const double n = static_cast<double>(st.iterations());
+  st.counters["spawn_ms"] = spawn_ms / n;
+  st.counters["fork_ms"] = fork_ms / n;
+  st.counters["resident_MiB"] = static_cast<double>(resident_kib()) / 1024;
+}
+BENCHMARK(BM_StartOnTerminalFromALargeProcess)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -15,6 +15,7 @@ namespace quillpane::pty {
 struct PtyPair {
   UniqueFd master;  // non-blocking; close-on-exec
   UniqueFd slave;   // close-on-exec
+  std::string slave_path;
 };
 
 // A new terminal of `rows` lines and `cols` columns. Error: "Failed to open PTY: {}".
@@ -30,11 +31,12 @@ struct ChildCommand {
   std::vector<std::string> env;    // "NAME=value" entries
 };
 
-// Forks and executes `command` with the terminal as its standard streams and
-// controlling terminal, in a new session, with a cleared signal mask, default
-// signal dispositions and no other descriptor of ours. An exec failure reaches
-// us through a pipe. Error: "Failed to spawn command: {}".
-Result<pid_t> spawn_on_pty(const ChildCommand& command, int slave_fd);
+// Starts `command` in a new session with the terminal at `terminal` (a slave's
+// path) as its standard streams and controlling terminal, a cleared signal
+// mask, default signal dispositions and no other descriptor of ours. Our
+// memory is not copied. Errors: "Failed to spawn command: chdir: {}" for a
+// folder that cannot be entered, "Failed to spawn command: {}" otherwise.
+Result<pid_t> spawn_on_pty(const ChildCommand& command, const std::string& terminal);
 
 // What closing the input side of a terminal writes: a newline and the
 // terminal's end-of-file character (unless that is disabled).

@@ -4,10 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 
 #include "base/logging.hpp"
+#include "base/os_error.hpp"
 #include "pty/debug_format.hpp"
 #include "pty/output_decoder.hpp"
 
@@ -76,7 +76,7 @@ void pty_reader_loop(std::shared_ptr<UniqueFd> source, std::shared_ptr<SessionSt
     if (n < 0 && error == EAGAIN) {
       pollfd fds[2] = {{fd, POLLIN, 0}, {state->closing_fd(), POLLIN, 0}};
       if (::poll(fds, 2, -1) < 0 && errno != EINTR) {
-        logger->debug("[PTY] Read error for session {}: {}", state->current_id(), std::strerror(errno));
+        logger->debug("[PTY] Read error for session {}: {}", state->current_id(), os_error(errno));
         break;
       }
       if (fds[1].revents & POLLIN) break;  // the session ended
@@ -92,7 +92,7 @@ void pty_reader_loop(std::shared_ptr<UniqueFd> source, std::shared_ptr<SessionSt
       logger->debug("[PTY] EOF for session: {}", state->current_id());
       break;
     }
-    logger->debug("[PTY] Read error for session {}: {}", state->current_id(), std::strerror(error));
+    logger->debug("[PTY] Read error for session {}: {}", state->current_id(), os_error(error));
     break;
   }
   logger->debug("[PTY] Reader thread ended for session: {}", state->current_id());

@@ -71,11 +71,11 @@ void PtyWriter::start() {
 }
 
 Status PtyWriter::write(std::string bytes, Completion done) {
-  return send(Message{false, std::move(bytes), 0, 0, std::move(done)});
+  return send(Message{Message::Kind::Input, std::move(bytes), 0, 0, std::move(done)});
 }
 
 Status PtyWriter::resize(uint16_t cols, uint16_t rows, Completion done) {
-  return send(Message{true, {}, cols, rows, std::move(done)});
+  return send(Message{Message::Kind::Resize, {}, cols, rows, std::move(done)});
 }
 
 Status PtyWriter::send(Message message) {
@@ -110,7 +110,7 @@ void PtyWriter::run(std::shared_ptr<Channel> channel, std::shared_ptr<UniqueFd> 
       message = std::move(channel->queue.front());
       channel->queue.pop_front();
     }
-    if (message.is_resize) {
+    if (message.kind == Message::Kind::Resize) {
       Status status = set_window_size(master->get(), message.cols, message.rows);
       if (message.done) message.done(status);
       continue;
@@ -130,7 +130,7 @@ void PtyWriter::run(std::shared_ptr<Channel> channel, std::shared_ptr<UniqueFd> 
     dropped.push_front(std::move(message));
     for (auto& m : dropped) {
       if (!m.done) continue;
-      m.done(m.is_resize ? set_window_size(master->get(), m.cols, m.rows) : Status(err(kChannelClosed)));
+      m.done(m.kind == Message::Kind::Resize ? set_window_size(master->get(), m.cols, m.rows) : Status(err(kChannelClosed)));
     }
     std::unique_lock lock(channel->mutex);
     channel->cv.wait(lock, [&] { return channel->closed; });

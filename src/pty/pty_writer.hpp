@@ -41,7 +41,7 @@ class PtyWriter {
 
  private:
   struct Message {
-    bool is_resize = false;
+    enum class Kind { Input, Resize } kind = Kind::Input;
     std::string bytes;
     uint16_t cols = 0, rows = 0;
     Completion done;

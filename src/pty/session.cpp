@@ -16,34 +16,31 @@ namespace quillpane::pty {
 Result<std::unique_ptr<PtySession>> PtySession::create(std::string id, std::string cwd, uint16_t cols, uint16_t rows,
                                                        shell::Shell& shell, std::optional<std::string> window_label,
                                                        std::optional<std::string> shell_name) {
-  auto pair = open_pty(cols, rows);
-  if (!pair) return err(pair.error());
-  auto resolved = resolve_shell(choose_shell(shell_name, env_shell()));
-  if (!resolved) return err(resolved.error());
+  auto pair = TRY(open_pty(cols, rows));
+  const auto resolved = TRY(resolve_shell(choose_shell(shell_name, env_shell())));
 
   ChildCommand command;
-  command.program = *resolved;
+  command.program = resolved;
   command.args = {"-l"};
   command.cwd = start_directory(cwd);
-  command.env = shell_environment(*resolved);
-  auto pid = spawn_on_pty(command, pair->slave.get());
-  if (!pid) return err(pid.error());
+  command.env = shell_environment(resolved);
+  const pid_t pid = TRY(spawn_on_pty(command, pair.slave_path));
 
   std::shared_ptr<SessionState> state;
   try {
-    state = std::make_shared<SessionState>(shell, std::move(id), std::move(window_label), *pid);
+    state = std::make_shared<SessionState>(shell, std::move(id), std::move(window_label), pid);
   } catch (const std::system_error& e) {
     // Closing the master hangs the terminal up; reap the shell here.
-    pair->master.reset();
-    pair->slave.reset();
-    ShellProcess child(*pid);
+    pair.master.reset();
+    pair.slave.reset();
+    ShellProcess child(pid);
     child.signal_group(SIGHUP);
     child.reap(kReapGrace);
     return err(std::string("Failed to start PTY session: ") + e.what());
   }
-  auto master = std::make_shared<UniqueFd>(std::move(pair->master));
-  auto session = std::make_unique<PtySession>(Token{}, state, std::move(master), std::move(pair->slave));
-  if (auto started = session->start_threads(); !started) return err(started.error());
+  auto master = std::make_shared<UniqueFd>(std::move(pair.master));
+  auto session = std::make_unique<PtySession>(Token{}, state, std::move(master), std::move(pair.slave));
+  TRY(session->start_threads());
   return session;
 }
 

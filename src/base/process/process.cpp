@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,10 +10,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <thread>
 
 #include "base/logging.hpp"
+#include "base/os_error.hpp"
+#include "base/process/spawn_setup.hpp"
 #include "base/unique_fd.hpp"
 
 extern char** environ;
@@ -24,8 +24,6 @@ namespace quillpane::process {
 namespace {
 
 constexpr std::string_view kFallbackPath = "/usr/bin:/bin";
-
-std::string os_error(int code) { return std::strerror(code); }
 
 struct Pipe {
   UniqueFd read;
@@ -37,28 +35,6 @@ Result<Pipe> make_pipe() {
   if (::pipe2(fds, O_CLOEXEC) != 0) return err(os_error(errno));
   return Pipe{UniqueFd(fds[0]), UniqueFd(fds[1])};
 }
-
-// posix_spawn attributes and file actions, released on every path.
-class SpawnSetup {
- public:
-  SpawnSetup() {
-    posix_spawnattr_init(&attr_);
-    posix_spawn_file_actions_init(&actions_);
-  }
-  ~SpawnSetup() {
-    posix_spawn_file_actions_destroy(&actions_);
-    posix_spawnattr_destroy(&attr_);
-  }
-  SpawnSetup(const SpawnSetup&) = delete;
-  SpawnSetup& operator=(const SpawnSetup&) = delete;
-
-  posix_spawnattr_t* attr() { return &attr_; }
-  posix_spawn_file_actions_t* actions() { return &actions_; }
-
- private:
-  posix_spawnattr_t attr_;
-  posix_spawn_file_actions_t actions_;
-};
 
 std::string_view name_of(std::string_view entry) {
   const auto eq = entry.find('=');
@@ -82,29 +58,6 @@ std::string_view search_path_of(const std::vector<std::string>& env) {
   return kFallbackPath;
 }
 
-std::vector<char*> pointers(std::vector<std::string>& texts) {
-  std::vector<char*> out;
-  out.reserve(texts.size() + 1);
-  for (auto& t : texts) out.push_back(t.data());
-  out.push_back(nullptr);
-  return out;
-}
-
-// Resets the signal state our process may have changed (an ignored SIGPIPE
-// would otherwise stay ignored in the child).
-void reset_signals(posix_spawnattr_t* attr, short extra_flags) {
-  sigset_t none;
-  sigemptyset(&none);
-  posix_spawnattr_setsigmask(attr, &none);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  for (int sig : {SIGPIPE, SIGCHLD, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2}) {
-    sigaddset(&defaults, sig);
-  }
-  posix_spawnattr_setsigdefault(attr, &defaults);
-  posix_spawnattr_setflags(attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | extra_flags);
-}
-
 struct Stdio {
   int out = -1;  // -1: /dev/null
   int err = -1;
@@ -123,44 +76,23 @@ bool any_nul(const Command& command) {
   return false;
 }
 
-// Starts the child. glibc's posix_spawn reports a failed chdir or exec of the
-// child as its return value, so start failures come back synchronously.
-Result<pid_t> spawn(const Command& command, Stdio stdio, short extra_flags) {
+// Starts the child; start failures (a failed chdir or exec of the child
+// included) come back synchronously.
+Result<pid_t> spawn(const Command& command, Stdio stdio, SpawnSetup::Session session) {
   if (any_nul(command)) return err(os_error(EINVAL));
   auto env = child_environment(command.env);
-  auto program = find_program(command.program, search_path_of(env));
-  if (!program) return err(program.error());
+  const auto program = TRY(find_program(command.program, search_path_of(env)));
 
-  std::vector<std::string> argv;
-  argv.reserve(command.args.size() + 1);
-  argv.push_back(command.program);
-  argv.insert(argv.end(), command.args.begin(), command.args.end());
-  auto argv_ptrs = pointers(argv);
-  auto env_ptrs = pointers(env);
-
-  SpawnSetup setup;
-  auto* actions = setup.actions();
-  posix_spawn_file_actions_addopen(actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  if (stdio.out >= 0) {
-    posix_spawn_file_actions_adddup2(actions, stdio.out, STDOUT_FILENO);
-  } else {
-    posix_spawn_file_actions_addopen(actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  }
-  if (stdio.err >= 0) {
-    posix_spawn_file_actions_adddup2(actions, stdio.err, STDERR_FILENO);
-  } else {
-    posix_spawn_file_actions_addopen(actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  }
+  SpawnSetup setup(session);
+  setup.open(STDIN_FILENO, "/dev/null", O_RDONLY);
+  if (stdio.out >= 0) setup.dup2(stdio.out, STDOUT_FILENO);
+  else setup.open(STDOUT_FILENO, "/dev/null", O_WRONLY);
+  if (stdio.err >= 0) setup.dup2(stdio.err, STDERR_FILENO);
+  else setup.open(STDERR_FILENO, "/dev/null", O_WRONLY);
   // Descriptors opened elsewhere without close-on-exec must not leak either.
-  posix_spawn_file_actions_addclosefrom_np(actions, STDERR_FILENO + 1);
-  if (command.cwd) posix_spawn_file_actions_addchdir_np(actions, command.cwd->c_str());
-  reset_signals(setup.attr(), extra_flags);
-
-  pid_t pid = -1;
-  const int rc = ::posix_spawn(&pid, program->c_str(), actions, setup.attr(), argv_ptrs.data(),
-                               env_ptrs.data());
-  if (rc != 0) return err(os_error(rc));
-  return pid;
+  setup.close_from(STDERR_FILENO + 1);
+  if (command.cwd) setup.chdir(*command.cwd);
+  return setup.spawn(program, ExecArgs::argv(command.program, command.args), ExecArgs(std::move(env)));
 }
 
 struct ExitStatus {
@@ -178,9 +110,11 @@ ExitStatus reap(pid_t pid) {
   return {};
 }
 
+enum class Drained { ToTheEnd, PastLimit };
+
 // Reads both pipes until each reaches end of file, whichever fills first, or
-// until standard output passes `max_out` (answers true then).
-Result<bool> drain(UniqueFd& out_fd, UniqueFd& err_fd, std::string& out, std::string& err_text,
+// until standard output passes `max_out`.
+Result<Drained> drain(UniqueFd& out_fd, UniqueFd& err_fd, std::string& out, std::string& err_text,
                    std::optional<std::size_t> max_out) {
   char buffer[65536];
   while (out_fd || err_fd) {
@@ -212,7 +146,7 @@ Result<bool> drain(UniqueFd& out_fd, UniqueFd& err_fd, std::string& out, std::st
           sink.append(buffer, std::min(size, kMaxErrorOutput - std::min(kMaxErrorOutput, sink.size())));
         } else if (max_out && sink.size() + size > *max_out) {
           sink.append(buffer, *max_out - sink.size());
-          return true;
+          return Drained::PastLimit;
         } else {
           sink.append(buffer, size);
         }
@@ -221,7 +155,7 @@ Result<bool> drain(UniqueFd& out_fd, UniqueFd& err_fd, std::string& out, std::st
       }
     }
   }
-  return false;
+  return Drained::ToTheEnd;
 }
 
 bool is_executable_file(const std::string& path) {
@@ -256,38 +190,33 @@ Result<std::string> find_program(std::string_view name) {
 }
 
 Result<Output> run(const Command& command) {
-  auto out_pipe = make_pipe();
-  if (!out_pipe) return err(out_pipe.error());
-  auto err_pipe = make_pipe();
-  if (!err_pipe) return err(err_pipe.error());
-
-  auto pid = spawn(command, {out_pipe->write.get(), err_pipe->write.get()}, 0);
-  out_pipe->write.reset();
-  err_pipe->write.reset();
-  if (!pid) return err(pid.error());
+  auto out_pipe = TRY(make_pipe());
+  auto err_pipe = TRY(make_pipe());
+  auto started = spawn(command, {out_pipe.write.get(), err_pipe.write.get()}, SpawnSetup::Session::Ours);
+  out_pipe.write.reset();
+  err_pipe.write.reset();
+  const pid_t pid = TRY(std::move(started));
 
   Output output;
-  const auto drained = drain(out_pipe->read, err_pipe->read, output.out, output.err, command.max_output);
-  if (!drained || *drained) {
+  const auto drained = drain(out_pipe.read, err_pipe.read, output.out, output.err, command.max_output);
+  if (!drained || *drained == Drained::PastLimit) {
     // Never leave a child behind: stop it before reaping.
-    ::kill(*pid, SIGKILL);
-    const auto status = reap(*pid);
+    ::kill(pid, SIGKILL);
+    const auto status = reap(pid);
     if (!drained) return err(drained.error());
     output.out_too_large = true;
     output.exit_code = status.code;
     output.signal = status.signal;
     return output;
   }
-  const auto status = reap(*pid);
+  const auto status = reap(pid);
   output.exit_code = status.code;
   output.signal = status.signal;
   return output;
 }
 
 Result<pid_t> start_detached(const Command& command) {
-  auto pid = spawn(command, {}, POSIX_SPAWN_SETSID);
-  if (!pid) return err(pid.error());
-  const pid_t child = *pid;
+  const pid_t child = TRY(spawn(command, {}, SpawnSetup::Session::New));
   std::thread([child] { reap(child); }).detach();
   logging::get("quillpane_lib::process")->debug("started {} as {}", command.program, child);
   return child;
