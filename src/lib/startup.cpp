@@ -7,7 +7,12 @@
 #include <optional>
 #include <thread>
 
+#include <asio/steady_timer.hpp>
+
+#include "config/settings.hpp"
+#include "config/workspaces.hpp"
 #include "db/database.hpp"
+#include "base/home_dir.hpp"
 #include "lib/context/assets.hpp"
 #include "lib/context/context.hpp"
 #include "base/data_home.hpp"
@@ -22,6 +27,7 @@
 #include "lib/context/updater.hpp"
 #include "lib/windows/window_lifecycle.hpp"
 #include "pty/manager.hpp"
+#include "pty/quick_terminal.hpp"
 #include "worktree/watcher.hpp"
 #include "shell/gtk/fatal_dialog.hpp"
 #include "shell/gtk/gtk_shell.hpp"
@@ -63,6 +69,38 @@ bool raise_a_window(shell::Shell& shell, const std::string& main_label) {
   return false;
 }
 
+// How long a shell started early waits for its page to take it up (a page
+// that takes longer, or shows no quick terminal after all, starts its own).
+constexpr std::chrono::seconds kEarlyShellClaim{30};
+
+// The main window's page shows a quick terminal when it opens with no tabs:
+// its shell starts now, while the page loads, instead of after it.
+void start_quick_terminal_early(App& app) {
+  const auto settings = config::settings::get();
+  const auto home = home_dir();
+  pty::QuickTerminalFacts facts;
+  facts.terms_accepted = settings.terms_accepted_at && !settings.terms_accepted_at->empty();
+  facts.has_tabs = !config::workspaces::get().workspaces.empty();
+  facts.default_project_root = settings.default_project_root;
+  facts.shell_path = settings.shell_path;
+  if (home) facts.home = home->string();
+  const auto early = pty::early_quick_terminal(app.context.main_window.label, facts);
+  if (!early) return;
+  auto* manager = pty::PTY_MANAGER.get();
+  if (auto started = manager->prestart(early->session_id, early->cwd, pty::kAttachCols, pty::kAttachRows,
+                                       app.shell, app.context.main_window.label, early->shell);
+      !started) {
+    // The page starts it as it always did, and shows the error then.
+    log()->info("The quick terminal's shell did not start early: {}", started.error());
+    return;
+  }
+  auto timer = std::make_shared<asio::steady_timer>(runtime::shared().workers(), kEarlyShellClaim);
+  timer->async_wait([timer, id = early->session_id](const asio::error_code& error) {
+    if (error) return;
+    if (auto* pty_manager = pty::PTY_MANAGER.get()) pty_manager->end_if_unclaimed(id);
+  });
+}
+
 }  // namespace
 
 Status run_setup(App& app) {
@@ -72,6 +110,7 @@ Status run_setup(App& app) {
   pty::PTY_MANAGER.set(std::make_unique<pty::PtyManager>());
   log()->info("Setup: opening the store");
   db::init(app.shell);
+  start_quick_terminal_early(app);
   registry::PROJECT_REGISTRY.set(std::make_unique<registry::ProjectRegistry>());
   windows::restore_window_sessions(app.shell);
   log()->info("Setup complete");

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
+#include "config/settings.hpp"
+#include "config/workspaces.hpp"
 #include "db/database.hpp"
 #include "db/test_support.hpp"
 #include "lib/registry.hpp"
 #include "lib/context/updater.hpp"
 #include "pty/manager.hpp"
+#include "pty/test_support.hpp"
 #include "shell/memory/memory_shell.hpp"
 
 namespace quillpane::startup {
@@ -109,6 +113,42 @@ TEST_F(StartupTest, ContextPolicyHasOneHashPerScript) {
   EXPECT_GT(hashes, 0u);
   EXPECT_EQ(context->package.version, "1.2.3");
   EXPECT_EQ(context->package.identifier, "com.ferroglen.quillpane");
+}
+
+// The main window's page shows a quick terminal when it opens with terms
+// accepted and no tab: its shell is started with setup, under the id the page
+// looks for.
+TEST_F(StartupTest, TheQuickTerminalsShellStartsWithSetupWhenTheMainWindowHasNoTabs) {
+  auto data_dir = dir.path() / "com.ferroglen.quillpane";
+  auto context = context::build();
+  ASSERT_TRUE(context) << context.error();
+  const std::string id = "quick-term-preview-main";
+  db::testing::TempDir home;
+  pty::testing::ScopedEnv home_env("HOME", home.path().string());
+  pty::testing::ScopedEnv shell_env("SHELL", "/bin/sh");
+  // Starts the application's setup on the data folder; whether the shell started.
+  auto start = [&](const std::function<void()>& before_quit = [] {}) {
+    reset_cells();
+    shell::MemoryShell shell(data_dir);
+    App app{shell, *context};
+    install_handlers(app);
+    on_loop_ready(app);
+    const bool started = pty::PTY_MANAGER.get()->exists(id);
+    before_quit();
+    pty::PTY_MANAGER.reset_for_tests();  // its sessions end while the shell exists
+    return started;
+  };
+  EXPECT_FALSE(start([] {
+    auto settings = config::settings::get();
+    settings.terms_accepted_at = "2026-01-01T00:00:00.000Z";
+    ASSERT_TRUE(config::settings::save(settings));
+  })) << "terms not accepted yet";
+  EXPECT_TRUE(start([] {
+    config::workspaces::WorkspaceData tabs;
+    tabs.workspaces.push_back({"tab", "project", std::nullopt, std::nullopt, true});
+    ASSERT_TRUE(config::workspaces::save(tabs));
+  })) << "terms accepted, no tab";
+  EXPECT_FALSE(start()) << "a tab open";
 }
 
 }  // namespace

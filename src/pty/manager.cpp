@@ -28,7 +28,7 @@ void PtyManager::end_all() {
   {
     std::unique_lock lock(sessions_mutex_);
     for (auto& [id, session] : sessions_) ending.push_back(session->state());
-    for (auto& [ticket, id] : starting_) cancelled_[ticket] = true;
+    for (auto& [ticket, id] : starting_) cancelled_.insert(ticket);
     sessions_.clear();
   }
   // The process may exit right after this: wait for the sessions' reapers, so
@@ -48,14 +48,15 @@ PtyManager::SpawnTicket PtyManager::begin_spawn(const std::string& id,
       sessions_.erase(it);
     }
     for (auto& [other, starting_id] : starting_)
-      if (starting_id == id) cancelled_[other] = true;
+      if (starting_id == id) cancelled_.insert(other);
     ticket = next_ticket_++;
     starting_.emplace(ticket, id);
   }
-  // Recorded now, so that the owner's kill of a session still starting passes.
-  if (window_label) {
+  {
     std::unique_lock lock(windows_mutex_);
-    session_windows_[id] = *window_label;
+    unclaimed_.erase(id);
+    // Recorded now, so that the owner's kill of a session still starting passes.
+    if (window_label) session_windows_[id] = *window_label;
   }
   return ticket;
 }
@@ -70,12 +71,12 @@ Status PtyManager::finish_spawn(SpawnTicket ticket, const std::string& id, std::
     std::unique_lock lock(sessions_mutex_);
     starting_.erase(ticket);
     auto cancelled = cancelled_.extract(ticket);
-    if (!session) return err(session.error());
+    auto created = TRY(std::move(session));
     if (cancelled.empty()) {
-      sessions_[id] = std::move(session).value();
+      sessions_[id] = std::move(created);
       return {};
     }
-    unwanted = std::move(session).value();  // ends once unlocked
+    unwanted = std::move(created);  // ends once unlocked
   }
   manager_log()->debug("[PTY] Session {} was ended while it started", id);
   return err("Session " + id + " was ended while it started");
@@ -85,6 +86,24 @@ Status PtyManager::spawn(const std::string& id, std::string cwd, uint16_t cols, 
                          std::optional<std::string> window_label, std::optional<std::string> shell_name) {
   const SpawnTicket ticket = begin_spawn(id, window_label);
   return finish_spawn(ticket, id, std::move(cwd), cols, rows, shell, std::move(window_label), std::move(shell_name));
+}
+
+Status PtyManager::prestart(const std::string& id, std::string cwd, uint16_t cols, uint16_t rows,
+                            shell::Shell& shell, const std::string& window_label,
+                            std::optional<std::string> shell_name) {
+  TRY(spawn(id, std::move(cwd), cols, rows, shell, window_label, std::move(shell_name)));
+  std::unique_lock lock(windows_mutex_);
+  unclaimed_.insert(id);
+  return {};
+}
+
+void PtyManager::end_if_unclaimed(const std::string& id) {
+  {
+    std::unique_lock lock(windows_mutex_);
+    if (unclaimed_.erase(id) == 0) return;
+  }
+  manager_log()->debug("[PTY] Session {} was started early and not taken up: ending it", id);
+  (void)kill(id, std::nullopt);
 }
 
 Status PtyManager::write(const std::string& id, std::string bytes, Completion done) {
@@ -119,7 +138,10 @@ Status PtyManager::kill(const std::string& id, const std::optional<std::string>&
     std::unique_lock lock(sessions_mutex_);
     bool starting = false;
     for (auto& [ticket, starting_id] : starting_)
-      if (starting_id == id) cancelled_[ticket] = starting = true;
+      if (starting_id == id) {
+        cancelled_.insert(ticket);
+        starting = true;
+      }
     auto it = sessions_.find(id);
     if (it == sessions_.end() && !starting) return not_found(id);
     if (it != sessions_.end()) {
@@ -129,6 +151,7 @@ Status PtyManager::kill(const std::string& id, const std::optional<std::string>&
   }
   std::unique_lock lock(windows_mutex_);
   session_windows_.erase(id);
+  unclaimed_.erase(id);
   return {};
 }
 
@@ -148,6 +171,7 @@ Status PtyManager::rename_session(const std::string& old_id, const std::string& 
   sessions_.erase(it);
   session->set_current_id(new_id);
   sessions_[new_id] = std::move(session);  // a session already there ends
+  unclaimed_.erase(old_id);
   if (auto owner = session_windows_.find(old_id); owner != session_windows_.end()) {
     std::string label = std::move(owner->second);
     session_windows_.erase(owner);
@@ -175,6 +199,7 @@ void PtyManager::set_session_window(const std::string& id, const std::string& la
   {
     std::unique_lock lock(windows_mutex_);
     session_windows_[id] = label;
+    unclaimed_.erase(id);
   }
   std::shared_lock lock(sessions_mutex_);
   if (auto it = sessions_.find(id); it != sessions_.end()) it->second->set_window_label(label);

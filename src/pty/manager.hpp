@@ -1,6 +1,6 @@
 #pragma once
 // The terminal-session manager: sessions keyed by id, with their owning window.
-// Lock order: `sessions` before `session_windows`, a manager lock before one
+// Lock order: `sessions` before `session_windows` (and the unclaimed ids), a manager lock before one
 // lock of one session; no manager lock is held while an event is sent.
 // Ending a session never blocks: its threads finish the ending on their own.
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <shared_mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/once_cell.hpp"
@@ -42,6 +43,13 @@ class PtyManager {
   Status finish_spawn(SpawnTicket ticket, const std::string& id, std::string cwd, uint16_t cols, uint16_t rows,
                       shell::Shell& shell, std::optional<std::string> window_label,
                       std::optional<std::string> shell_name);
+  // spawn() for a session that no page has asked for yet but one is known to
+  // want soon. Until a window takes it up (set_session_window(), a rename, a
+  // new spawn or a kill of the id), end_if_unclaimed() ends it.
+  Status prestart(const std::string& id, std::string cwd, uint16_t cols, uint16_t rows, shell::Shell& shell,
+                  const std::string& window_label, std::optional<std::string> shell_name);
+  void end_if_unclaimed(const std::string& id);
+
   // Queue input / a new size; `done` is called once it has been carried out.
   // Errors: "Session {} not found", "Failed to send write: channel closed".
   Status write(const std::string& id, std::string bytes, Completion done = {});
@@ -76,10 +84,11 @@ class PtyManager {
   std::unordered_map<std::string, std::unique_ptr<PtySession>> sessions_;
   // Starts under way by ticket, with their session id; guarded by sessions_mutex_.
   std::unordered_map<SpawnTicket, std::string> starting_;
-  std::unordered_map<SpawnTicket, bool> cancelled_;
+  std::unordered_set<SpawnTicket> cancelled_;
   SpawnTicket next_ticket_ = 1;
   std::shared_mutex windows_mutex_;
   std::unordered_map<std::string, std::string> session_windows_;
+  std::unordered_set<std::string> unclaimed_;  // prestarted ids; guarded by windows_mutex_
 };
 
 // Set once by the setup routine.

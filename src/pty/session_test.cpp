@@ -217,6 +217,38 @@ TEST_F(Session, NothingOfAnEndedSessionOutlivesIt) {
   }
 }
 
+// A shell started before its page asks: the page takes it up as a session
+// that exists (its prompt waits in the scrollback); else it is ended.
+TEST_F(Session, AShellStartedEarlyIsTakenUpOrEnded) {
+  auto prestart = [&](const std::string& id) {
+    EXPECT_TRUE(manager().prestart(id, home.path().string(), 80, 24, shell, "main", std::string("/bin/sh")));
+    auto pid = manager().shell_pid(id);
+    EXPECT_TRUE(pid) << id;
+    return pid.value_or(0);
+  };
+  const pid_t taken = prestart("taken");
+  const pid_t left = prestart("left");
+  const pid_t replaced = prestart("replaced");
+
+  EXPECT_TRUE(call("main", "pty_session_exists", {{"sessionId", "taken"}}).json());
+  ASSERT_TRUE(call("main", "pty_set_session_window", {{"sessionId", "taken"}, {"windowLabel", "main"}}).ok);
+  ASSERT_TRUE(spawn("replaced").ok);
+  manager().end_if_unclaimed("taken");
+  manager().end_if_unclaimed("left");
+  manager().end_if_unclaimed("replaced");
+
+  EXPECT_EQ(manager().shell_pid("taken"), taken);
+  // The prompt ("$ ", or "# " for root) printed before anyone listened.
+  EXPECT_TRUE(testing::wait_until([&] {
+    return call("main", "pty_get_scrollback", {{"sessionId", "taken"}}).json().get<std::string>().ends_with("$ ") ||
+           call("main", "pty_get_scrollback", {{"sessionId", "taken"}}).json().get<std::string>().ends_with("# ");
+  }));
+  EXPECT_FALSE(manager().exists("left"));
+  EXPECT_NE(manager().shell_pid("replaced"), replaced);
+  for (pid_t ended : {left, replaced})
+    EXPECT_TRUE(testing::wait_until([&] { return testing::process_gone(ended); }, kReapGrace + 1s)) << ended;
+}
+
 TEST_F(Session, QueuedWritesArriveInOrder) {
   ASSERT_TRUE(spawn("w").ok);
   const auto file = home.path() / "lines.txt";

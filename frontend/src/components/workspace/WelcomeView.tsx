@@ -40,7 +40,8 @@ export function WelcomeView(props: WelcomeViewProps) {
   const [paneId] = useState(() => uuidv4());
   // Named after the window (and which of its two welcome places this is), not
   // the page: a page reloaded after its web process died takes its shell up
-  // again instead of starting another one.
+  // again instead of starting another one. The native side starts the main
+  // window's shell under this name while the page loads (pty/quick_terminal).
   const [previewSession] = useState(() => {
     const place = onQuickTermExpand ? "" : "-chooser";
     return `quick-term-preview-${isInShell() ? ownLabel() : paneId}${place}`;
