@@ -31,6 +31,7 @@
 #include "worktree/watcher.hpp"
 #include "shell/gtk/fatal_dialog.hpp"
 #include "shell/gtk/gtk_shell.hpp"
+#include "shell/gtk/installed_fonts.hpp"
 
 namespace quillpane::startup {
 namespace {
@@ -133,6 +134,8 @@ void install_handlers(App& app) {
 
 int run(int argc, char** argv) {
   logging::init();
+  // Ready by the time the first page is made, which waits for it.
+  shell::gtk::start_listing_font_families();
   bool automation = false;
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--automation") == 0) automation = true;

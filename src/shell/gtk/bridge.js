@@ -2,11 +2,13 @@
 // top-level page. The native side wraps this file in a function whose
 // parameters are `windowLabel`, the label of the page's window, and
 // `renderingMode`, how the web views draw ("hardware": composited, where
-// WebGL is fast; "software": no compositing, where WebGL must not be used).
+// WebGL is fast; "software": no compositing, where WebGL must not be used),
+// and `fontFamilies`, the names of the font families installed.
 //
 // window.__SHELL__:
 //   label                         the window's label
 //   rendering                     "hardware" or "software" (see above)
+//   fonts                         the installed font families' names
 //   invoke(cmd, args?)            Promise of the command's JSON result; rejects
 //                                 with the error text (a string)
 //   listen(event, handler)        Promise of an unlisten function; the handler
@@ -181,6 +183,7 @@ if (!window.__SHELL__) {
   const shell = Object.create(null, {
     label: { value: windowLabel, enumerable: true },
     rendering: { value: renderingMode, enumerable: true },
+    fonts: { value: Object.freeze(fontFamilies), enumerable: true },
     invoke: { value: invoke, enumerable: true },
     listen: { value: listen, enumerable: true },
     unlisten: { value: unlisten, enumerable: true },

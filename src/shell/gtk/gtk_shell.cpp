@@ -36,6 +36,7 @@
 #include "shell/gtk/window_background.hpp"
 #include "shell/plugins/plugins.hpp"
 #include "shell/rendering_mode.hpp"
+#include "shell/gtk/installed_fonts.hpp"
 
 namespace quillpane::shell {
 namespace {
@@ -591,9 +592,10 @@ Status GtkShell::create_window_on_main(const WindowOptions& options) {
 
   // One content manager per view: the message handler then knows the caller.
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  WebKitUserScript* script = webkit_user_script_new(
-      gtk::page_script(options.label, rendering_mode_name(rendering_mode_)).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  const std::string page_script =
+      gtk::page_script(options.label, rendering_mode_name(rendering_mode_), gtk::installed_font_families());
+  WebKitUserScript* script = webkit_user_script_new(page_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kMessageHandler,

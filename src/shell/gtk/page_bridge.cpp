@@ -4,13 +4,16 @@
 
 namespace quillpane::shell::gtk {
 
-std::string page_script(const std::string& label, std::string_view rendering) {
-  std::string script = "(function (windowLabel, renderingMode) {\n";
+std::string page_script(const std::string& label, std::string_view rendering,
+                        const std::vector<std::string>& font_families) {
+  std::string script = "(function (windowLabel, renderingMode, fontFamilies) {\n";
   script += kBridgeScript;
   script += "\n})(";
   script += json_text(label);
   script += ',';
   script += json_text(std::string(rendering));
+  script += ',';
+  script += json_text(font_families);
   script += ");\n";
   return script;
 }

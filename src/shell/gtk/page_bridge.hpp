@@ -9,9 +9,11 @@
 
 namespace quillpane::shell::gtk {
 
-// The bridge script for one window, with that window's label and the views'
-// rendering mode ("hardware" or "software") bound in.
-std::string page_script(const std::string& label, std::string_view rendering);
+// The bridge script for one window, with that window's label, the views'
+// rendering mode ("hardware" or "software") and the installed font families
+// bound in.
+std::string page_script(const std::string& label, std::string_view rendering,
+                        const std::vector<std::string>& font_families);
 
 // JSON text of a value; invalid UTF-8 in strings is replaced, never thrown on.
 std::string json_text(const nlohmann::json& value);

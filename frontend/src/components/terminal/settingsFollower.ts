@@ -1,4 +1,5 @@
 import type { ITerminalAddon, ITerminalOptions, ITheme, Terminal } from "@xterm/xterm";
+import { withInstalledFonts } from "../../lib/installedFonts";
 import { useSettingsStore } from "../../stores/settingsStore";
 import { resolveTerminalTheme } from "../../themes/applyTheme";
 
@@ -9,7 +10,7 @@ import { resolveTerminalTheme } from "../../themes/applyTheme";
 /** The font and colours the settings name now, as terminal options. */
 export function currentLook(): Pick<ITerminalOptions, "fontSize" | "fontFamily" | "theme"> {
   const { terminalFontSize, terminalFontFamily, theme } = useSettingsStore.getState();
-  return { fontSize: terminalFontSize, fontFamily: terminalFontFamily, theme: terminalTheme(theme) };
+  return { fontSize: terminalFontSize, fontFamily: withInstalledFonts(terminalFontFamily), theme: terminalTheme(theme) };
 }
 
 /** The theme's terminal colours; xterm.js would draw the overview ruler's edge in white. */
@@ -29,7 +30,7 @@ export class SettingsFollowerAddon implements ITerminalAddon {
       const familyChanged = state.terminalFontFamily !== previous.terminalFontFamily;
       const themeChanged = state.theme !== previous.theme;
       if (sizeChanged) terminal.options.fontSize = state.terminalFontSize;
-      if (familyChanged) terminal.options.fontFamily = state.terminalFontFamily;
+      if (familyChanged) terminal.options.fontFamily = withInstalledFonts(state.terminalFontFamily);
       if (themeChanged) terminal.options.theme = terminalTheme(state.theme);
       if (!sizeChanged && !familyChanged) return;
       try {

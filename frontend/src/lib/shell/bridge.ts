@@ -13,6 +13,8 @@ export interface ShellBridge {
   readonly label: string;
   /** How the web views draw: composited on a hardware GL, or without compositing on a software one. */
   readonly rendering?: string;
+  /** The font families installed on the machine. */
+  readonly fonts?: readonly string[];
   invoke(cmd: string, args?: Record<string, unknown>): Promise<unknown>;
   listen(event: string, handler: ShellHandler<any>): Promise<() => void>;
   unlisten(event: string, handler: ShellHandler<any>): void;
