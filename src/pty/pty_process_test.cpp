@@ -11,9 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "pty/test_support.hpp"
 
@@ -101,7 +103,15 @@ TEST(SpawnOnPty, TheChildLeadsASessionOnTheTerminalWithNothingElseOfOurs) {
   EXPECT_EQ(stat[5], std::to_string(child.pid())) << "foreground group";
   EXPECT_EQ(status_line(child.pid(), "SigIgn"), "\t0000000000000000");
   EXPECT_EQ(status_line(child.pid(), "SigBlk"), "\t0000000000000000");
-  EXPECT_EQ(open_descriptors(child.pid()), (std::vector<std::string>{"0", "1", "2"}));
+  // The loader and the program's own start-up open files for a moment after
+  // exec; what is still open once that settles is what the child was given.
+  const std::vector<std::string> given{"0", "1", "2"};
+  auto open_now = open_descriptors(child.pid());
+  for (int i = 0; i < 200 && open_now != given; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    open_now = open_descriptors(child.pid());
+  }
+  EXPECT_EQ(open_now, given);
   for (const char* fd : {"0", "1", "2"})
     EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(child.pid()) + "/fd/" + fd), pair->slave_path) << fd;
 }
