@@ -2,7 +2,9 @@
 // The platform-neutral web-view application shell: labelled windows that each
 // host one web view, command calls from pages, events to pages, the screen and
 // the application's folders. Two implementations: GTK/WebKitGTK (gtk/) for the
-// real application and an in-memory one (memory/) for tests.
+// real application and an in-memory one (memory/) for tests. The rules both
+// follow are written once above them: the way of a page's call
+// (call_router.hpp) and what closing a window does (last_window.hpp).
 //
 // Threading: every method may be called from any thread. The GTK shell runs
 // window operations on the main thread (a call from another thread waits for
@@ -86,7 +88,7 @@ struct Invocation {
 };
 
 // Returns false when it does not know the command: the shell then rejects the
-// call with "Command {} not found".
+// call with command_not_found_error.
 using CommandHandler = std::function<bool(Invocation)>;
 
 enum class WindowEventKind { CloseRequested, Destroyed, Moved, Resized, Focused, Unfocused };
@@ -215,6 +217,11 @@ class Shell {
 // Window label of the error texts of window operations.
 inline std::string no_window_error(const std::string& label) {
   return "window not found: " + label;
+}
+
+// The answer to a call of a command nobody serves.
+inline std::string command_not_found_error(const std::string& command) {
+  return "Command " + command + " not found";
 }
 
 }  // namespace quillpane::shell

@@ -1,16 +1,13 @@
 #include "shell/gtk/gtk_shell.hpp"
 
 #include <algorithm>
-#include <array>
 #include <chrono>
-#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <cstdint>
 #include <deque>
 #include <future>
 #include <limits>
-#include <sstream>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -21,20 +18,24 @@
 #include "base/data_home.hpp"
 #include "base/logging.hpp"
 #include "base/process/process.hpp"
+#include "shell/gtk/automation.hpp"
 #include "shell/gtk/context_menu.hpp"
 #include "shell/gtk/dialogs.hpp"
 #include "shell/gtk/file_drop.hpp"
 #include "shell/gtk/gl_renderer.hpp"
+#include "shell/gtk/key_filter.hpp"
 #include "shell/gtk/main_queue.hpp"
 #include "shell/gtk/main_thread.hpp"
 #include "shell/gtk/page_bridge.hpp"
 #include "shell/gtk/page_clipboard.hpp"
 #include "shell/gtk/page_failure.hpp"
+#include "shell/gtk/screen.hpp"
 #include "shell/gtk/script_reply.hpp"
 #include "shell/gtk/server_time.hpp"
 #include "shell/gtk/uri_schemes.hpp"
 #include "shell/gtk/window_background.hpp"
-#include "shell/plugins/plugins.hpp"
+#include "shell/gtk/window_geometry.hpp"
+#include "shell/last_window.hpp"
 #include "shell/rendering_mode.hpp"
 #include "shell/gtk/installed_fonts.hpp"
 
@@ -58,10 +59,6 @@ std::string page_url(const std::string& url) {
   std::string_view rest = url;
   while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
   return gtk::kAppPrefix + std::string(rest);
-}
-
-int to_logical(int32_t physical, int scale) {
-  return static_cast<int>(std::floor(static_cast<double>(physical) / scale));
 }
 
 void set_default_icon(const std::string& png) {
@@ -93,15 +90,12 @@ RenderingMode detect_rendering_mode() {
   return mode;
 }
 
-// "1.2.3" -> 1, 2, 3; missing parts read as 0.
-void parse_version(const std::string& text, guint64 parts[3]) {
-  std::istringstream in(text);
-  for (int i = 0; i < 3; ++i) {
-    parts[i] = 0;
-    unsigned long long value = 0;
-    if (in >> value) parts[i] = value;
-    if (in.peek() == '.') in.get();
-  }
+// An empty input shape lets clicks fall through to the window below.
+void let_clicks_through(GtkWidget* window, bool through) {
+  if (!through) return gtk_widget_input_shape_combine_region(window, nullptr);
+  cairo_region_t* empty = cairo_region_create();
+  gtk_widget_input_shape_combine_region(window, empty);  // applied on realize
+  cairo_region_destroy(empty);
 }
 
 }  // namespace
@@ -150,45 +144,11 @@ struct GtkShell::Window {
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
   WebKitUserContentManager* content = nullptr;  // owned by the view
-  bool resizable = true;
-  bool super_down = false;
-  struct KeyStamp {
-    GdkEventType type = GDK_NOTHING;
-    guint32 time = 0;
-    guint16 keycode = 0;
-    bool operator==(const KeyStamp&) const = default;
-  };
-  std::array<KeyStamp, 8> recent_keys{};
-  size_t next_key_slot = 0;
+  std::optional<gtk::WindowGeometry> geometry;   // from when the window is built
+  gtk::KeyFilter keys;
   // When the window's page ended unexpectedly, most recent last.
   std::deque<std::chrono::steady_clock::time_point> page_ends;
-  // Last logical outer position known, for reads while hidden (GTK reports
-  // 0,0 then) and to restore it when shown again.
-  std::optional<std::pair<int, int>> outer_position;
-  std::optional<std::pair<int, int>> move_on_show;
-  std::optional<std::pair<int, int>> configured_origin;
-  std::optional<std::pair<int, int>> configured_size;
-  // Logical outer geometry asked for before the window manager framed the
-  // window: applied again once the frame is known, since a window manager
-  // may take the first request as the inner one.
-  std::optional<std::pair<int, int>> pending_outer_size;
-  std::optional<std::pair<int, int>> pending_outer_position;
 
-  int scale() const { return gtk_widget_get_scale_factor(window); }
-  // Whether the window manager has put a frame around the shown window.
-  bool framed() const {
-    GdkWindow* gdk_window = gtk_widget_get_visible(window) ? gtk_widget_get_window(window) : nullptr;
-    if (!gdk_window) return false;
-    GdkRectangle frame;
-    gdk_window_get_frame_extents(gdk_window, &frame);
-    int width = 0;
-    int height = 0;
-    gtk_window_get_size(GTK_WINDOW(window), &width, &height);
-    return frame.width > width || frame.height > height;
-  }
-  GdkWindow* shown_gdk_window() const {
-    return gtk_widget_get_visible(window) ? gtk_widget_get_window(window) : nullptr;
-  }
   void evaluate(const std::string& script) const {
     webkit_web_view_evaluate_javascript(view, script.data(), static_cast<gssize>(script.size()),
                                         nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -253,14 +213,6 @@ struct GtkShell::Signals {
     outbox->shell->deliver_next(outbox);
   }
 
-  // Ctrl+Shift+Q quits the application from any window.
-  static bool is_quit_shortcut(const GdkEventKey* event) {
-    constexpr auto kMods = GDK_CONTROL_MASK | GDK_SHIFT_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK;
-    return event->type == GDK_KEY_PRESS &&
-           (event->state & kMods) == (GDK_CONTROL_MASK | GDK_SHIFT_MASK) &&
-           gdk_keyval_to_lower(event->keyval) == GDK_KEY_q;
-  }
-
   // SIGINT, SIGTERM and SIGHUP quit like the shortcut: the exit handler
   // still sees every window.
   static gboolean quit_signal(gpointer data) {
@@ -270,8 +222,9 @@ struct GtkShell::Signals {
 
   static gboolean delete_event(GtkWidget*, GdkEvent*, gpointer data) {
     auto* w = static_cast<Window*>(data);
-    w->shell->close_requested(*w);
-    return TRUE;  // destroyed by close_requested
+    const std::string label = w->label;  // the window may go while it is closed
+    close_on_request(*w->shell, label, w->shell->window_event_handler_);
+    return TRUE;  // destroyed by the closing rule, or kept by it
   }
 
   static void destroy(GtkWidget*, gpointer data) {
@@ -281,35 +234,12 @@ struct GtkShell::Signals {
 
   static gboolean configure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
     auto* w = static_cast<Window*>(data);
-    std::pair<int, int> origin{event->x, event->y};
-    std::pair<int, int> size{event->width, event->height};
-    if (GdkWindow* gdk_window = w->shown_gdk_window()) {
-      GdkRectangle frame;
-      gdk_window_get_frame_extents(gdk_window, &frame);
-      w->outer_position = std::pair{frame.x, frame.y};
-      const bool framed = frame.width > event->width || frame.height > event->height;
-      if (framed && w->pending_outer_size) {
-        const auto [outer_width, outer_height] = *w->pending_outer_size;
-        w->pending_outer_size.reset();
-        gtk_window_resize(GTK_WINDOW(w->window),
-                          std::max(1, outer_width - (frame.width - event->width)),
-                          std::max(1, outer_height - (frame.height - event->height)));
-      }
-      if (framed && w->pending_outer_position) {
-        const auto [x, y] = *w->pending_outer_position;
-        w->pending_outer_position.reset();
-        if (frame.x != x || frame.y != y) gtk_window_move(GTK_WINDOW(w->window), x, y);
-      }
-    }
-    bool moved = w->configured_origin && *w->configured_origin != origin;
-    bool resized = w->configured_size && *w->configured_size != size;
-    w->configured_origin = origin;
-    w->configured_size = size;
+    const auto change = w->geometry->configured(*event);
     GtkShell* shell = w->shell;
     const std::string label = w->label;
-    if (moved) shell->report(*w, WindowEventKind::Moved);
+    if (change.moved) shell->report(*w, WindowEventKind::Moved);
     // The handler may have destroyed the window.
-    if (resized && shell->find(label) == w) shell->report(*w, WindowEventKind::Resized);
+    if (change.resized && shell->find(label) == w) shell->report(*w, WindowEventKind::Resized);
     return FALSE;
   }
 
@@ -343,41 +273,26 @@ struct GtkShell::Signals {
 
   static gboolean focus_out(GtkWidget*, GdkEventFocus*, gpointer data) {
     auto* w = static_cast<Window*>(data);
-    w->super_down = false;  // the page resets itself on blur
+    w->keys.focus_lost();
     w->shell->report(*w, WindowEventKind::Unfocused);
     return FALSE;
   }
 
-  // The page tracks Super from its own key events, in order with them. It
-  // cannot see a Super pressed before the window got focus: the key state of
-  // the next key tells us, and this runs before WebKit forwards that key.
-  // Never send "released" from here: the script could overtake key events
-  // that WebKit has queued but not yet delivered.
   static gboolean key(GtkWidget* widget, GdkEventKey* event, gpointer data) {
     auto* w = static_cast<Window*>(data);
-    // WebKit emits each key event a second time after input-method
-    // filtering, possibly after later events: only the first one counts.
-    const Window::KeyStamp stamp{event->type, event->time, event->hardware_keycode};
-    if (std::find(w->recent_keys.begin(), w->recent_keys.end(), stamp) != w->recent_keys.end())
-      return FALSE;
-    w->recent_keys[w->next_key_slot] = stamp;
-    w->next_key_slot = (w->next_key_slot + 1) % w->recent_keys.size();
-    if (is_quit_shortcut(event)) {
-      // Not from inside the handler: quitting destroys this window.
-      GtkShell* shell = w->shell;
-      shell->queue_->post([shell] { shell->request_exit_on_main(0); });
-      return TRUE;
+    switch (w->keys.take(widget, *event)) {
+      case gtk::KeyFilter::Verdict::Quit: {
+        // Not from inside the handler: quitting destroys this window.
+        GtkShell* shell = w->shell;
+        shell->queue_->post([shell] { shell->request_exit_on_main(0); });
+        return TRUE;
+      }
+      case gtk::KeyFilter::Verdict::AnnounceSuper:
+        w->evaluate(gtk::super_key_script(gtk::SuperKey::Down));
+        return FALSE;
+      case gtk::KeyFilter::Verdict::Pass:
+        return FALSE;
     }
-    if (event->keyval == GDK_KEY_Super_L || event->keyval == GDK_KEY_Super_R) {
-      w->super_down = event->type == GDK_KEY_PRESS;
-      return FALSE;
-    }
-    auto state = static_cast<GdkModifierType>(event->state);
-    gdk_keymap_add_virtual_modifiers(gdk_keymap_get_for_display(gtk_widget_get_display(widget)),
-                                     &state);
-    const bool down = (state & GDK_SUPER_MASK) != 0;
-    if (down && !w->super_down) w->evaluate(gtk::super_key_script(true));
-    w->super_down = down;
     return FALSE;
   }
 
@@ -405,37 +320,14 @@ struct GtkShell::Signals {
     w->shell->background_->take(text, w->view);
     g_free(text);
   }
-
-  // Automation only: the driver closes its windows through the view.
-  static void view_close(WebKitWebView*, gpointer data) {
-    auto* w = static_cast<Window*>(data);
-    gtk_widget_destroy(w->window);
-  }
-
-  static void automation_started(WebKitWebContext*, WebKitAutomationSession* session,
-                                 gpointer data) {
-    auto* shell = static_cast<GtkShell*>(data);
-    WebKitApplicationInfo* info = webkit_application_info_new();
-    webkit_application_info_set_name(info, shell->options_.app_name.c_str());
-    guint64 version[3];
-    parse_version(shell->options_.app_version, version);
-    webkit_application_info_set_version(info, version[0], version[1], version[2]);
-    webkit_automation_session_set_application_info(session, info);
-    webkit_application_info_unref(info);
-    g_signal_connect(session, "create-web-view", G_CALLBACK(&Signals::automation_view), shell);
-  }
-
-  // The driver gets the first window (the main window): tests drive the real one.
-  static WebKitWebView* automation_view(WebKitAutomationSession*, gpointer data) {
-    auto* shell = static_cast<GtkShell*>(data);
-    return shell->windows_.empty() ? nullptr : shell->windows_.front()->view;
-  }
 };
 
 // ---------------------------------------------------------------------------
 
 GtkShell::GtkShell(GtkShellOptions options)
-    : options_(std::move(options)), queue_(std::make_shared<gtk::MainQueue>()) {
+    : options_(std::move(options)),
+      router_(*this, {options_.app_name, options_.app_version, options_.identifier}),
+      queue_(std::make_shared<gtk::MainQueue>()) {
   // The window code relies on X11 behaviour (positions, input shapes). Asked
   // of GDK rather than through GDK_BACKEND, which the terminals' programs
   // would inherit.
@@ -449,11 +341,8 @@ GtkShell::GtkShell(GtkShellOptions options)
   context_ = webkit_web_context_new();
   webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   gtk::register_uri_schemes(context_, std::make_shared<const AssetHandler>(options_.asset_handler));
-  if (options_.automation) {
-    webkit_web_context_set_automation_allowed(context_, TRUE);
-    g_signal_connect(context_, "automation-started", G_CALLBACK(&Signals::automation_started),
-                     this);
-  }
+  if (options_.automation)
+    automation_ = std::make_unique<gtk::Automation>(context_, options_.app_name, options_.app_version);
   settings_ = webkit_settings_new();
   // Decided once, before the first view: every view shares these settings.
   rendering_mode_ = detect_rendering_mode();
@@ -468,7 +357,6 @@ GtkShell::GtkShell(GtkShellOptions options)
 GtkShell::~GtkShell() {
   gtk::assert_main_thread("~GtkShell");
   queue_->stop();
-  g_signal_handlers_disconnect_by_data(context_, this);
   // Quietly: no window events from a shell being torn down.
   auto windows = std::move(windows_);
   for (auto& w : windows) {
@@ -477,12 +365,13 @@ GtkShell::~GtkShell() {
     g_signal_handlers_disconnect_by_data(w->content, w.get());
     gtk_widget_destroy(w->window);
   }
+  automation_.reset();
   g_object_unref(settings_);
   g_object_unref(context_);
   g_main_loop_unref(loop_);
 }
 
-void GtkShell::set_command_handler(CommandHandler handler) { command_handler_ = std::move(handler); }
+void GtkShell::set_command_handler(CommandHandler handler) { router_.set_command_handler(std::move(handler)); }
 
 void GtkShell::set_window_event_handler(WindowEventHandler handler) {
   window_event_handler_ = std::move(handler);
@@ -588,12 +477,23 @@ Status GtkShell::create_window_on_main(const WindowOptions& options) {
   w->outbox = std::make_shared<Outbox>();
   w->outbox->shell = this;
   w->outbox->label = options.label;
-  w->resizable = options.resizable;
+  build_view(*w);
+  w->outbox->view = w->view;
+  build_window(*w, options);
+  connect_signals(*w);
 
+  Window& window = *w;
+  windows_.push_back(std::move(w));
+  if (automation_) automation_->set_driven_view(any_view());
+  load_and_show(window, options);
+  return {};
+}
+
+void GtkShell::build_view(Window& w) {
   // One content manager per view: the message handler then knows the caller.
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   const std::string page_script =
-      gtk::page_script(options.label, rendering_mode_name(rendering_mode_), gtk::installed_font_families());
+      gtk::page_script(w.label, rendering_mode_name(rendering_mode_), gtk::installed_font_families());
   WebKitUserScript* script = webkit_user_script_new(page_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
@@ -611,87 +511,70 @@ Status GtkShell::create_window_on_main(const WindowOptions& options) {
               : static_cast<GObject*>(g_object_new(
                     WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content,
                     "settings", settings_, "is-controlled-by-automation",
-                    options_.automation ? TRUE : FALSE, nullptr));
+                    automation_ ? TRUE : FALSE, nullptr));
   g_object_unref(content);  // the view holds it
-  w->view = WEBKIT_WEB_VIEW(view_object);
-  w->outbox->view = w->view;
-  w->content = content;
+  w.view = WEBKIT_WEB_VIEW(view_object);
+  w.content = content;
+}
 
-  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  w->window = window;
-  GtkWindow* gwindow = GTK_WINDOW(window);
-  gtk_window_set_title(gwindow, options.title.c_str());
-  gtk_window_set_resizable(gwindow, options.resizable);
-  gtk_window_set_decorated(gwindow, options.decorations);
-  gtk_window_set_focus_on_map(gwindow, options.focus);
-  gtk_window_set_keep_above(gwindow, options.always_on_top);
-  gtk_window_set_skip_taskbar_hint(gwindow, options.skip_taskbar);
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(w->view));
+void GtkShell::build_window(Window& w, const WindowOptions& options) {
+  w.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* window = GTK_WINDOW(w.window);
+  gtk_window_set_title(window, options.title.c_str());
+  gtk_window_set_resizable(window, options.resizable);
+  gtk_window_set_decorated(window, options.decorations);
+  gtk_window_set_focus_on_map(window, options.focus);
+  gtk_window_set_keep_above(window, options.always_on_top);
+  gtk_window_set_skip_taskbar_hint(window, options.skip_taskbar);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(w.view));
 
-  const int width = std::max(1, static_cast<int>(std::lround(options.inner_size.width)));
-  const int height = std::max(1, static_cast<int>(std::lround(options.inner_size.height)));
-  // A non-resizable window ignores its default size: size the view instead.
-  if (options.resizable) gtk_window_set_default_size(gwindow, width, height);
-  else gtk_widget_set_size_request(GTK_WIDGET(w->view), width, height);
-  if (options.min_inner_size) {
-    GdkGeometry geometry{};
-    geometry.min_width = static_cast<int>(std::lround(options.min_inner_size->width));
-    geometry.min_height = static_cast<int>(std::lround(options.min_inner_size->height));
-    gtk_window_set_geometry_hints(gwindow, nullptr, &geometry, GDK_HINT_MIN_SIZE);
-  }
-  if (options.position) {
-    const int scale = w->scale();
-    std::pair<int, int> logical{to_logical(options.position->x, scale),
-                                to_logical(options.position->y, scale)};
-    gtk_window_move(gwindow, logical.first, logical.second);
-    w->outer_position = logical;
-    w->pending_outer_position = logical;
-  }
-  if (!options.transparent) background_->apply(window, w->view);
-  if (options.transparent) {
-    GdkScreen* screen = gtk_widget_get_screen(window);
-    GdkVisual* visual = gdk_screen_get_rgba_visual(screen);
-    // Without a compositor an alpha visual shows black, not the desktop.
-    if (visual && gdk_screen_is_composited(screen)) {
-      gtk_widget_set_visual(window, visual);
-      gtk_widget_set_app_paintable(window, TRUE);
-      GdkRGBA clear{0, 0, 0, 0};
-      webkit_web_view_set_background_color(w->view, &clear);
-    }
-  }
-  if (options.ignore_cursor_events) {
-    cairo_region_t* empty = cairo_region_create();
-    gtk_widget_input_shape_combine_region(window, empty);  // applied on realize
-    cairo_region_destroy(empty);
-  }
-  if (options.maximized) gtk_window_maximize(gwindow);
+  w.geometry.emplace(w.window, GTK_WIDGET(w.view), options.resizable);
+  w.geometry->set_inner_size(options.inner_size, options.min_inner_size);
+  if (options.position) w.geometry->place(*options.position);
+  if (options.transparent) make_transparent(w);
+  else background_->apply(w.window, w.view);
+  if (options.ignore_cursor_events) let_clicks_through(w.window, true);
+  if (options.maximized) gtk_window_maximize(window);
+}
 
-  Window* raw = w.get();
-  g_signal_connect(window, "delete-event", G_CALLBACK(&Signals::delete_event), raw);
-  g_signal_connect(window, "destroy", G_CALLBACK(&Signals::destroy), raw);
-  g_signal_connect(window, "configure-event", G_CALLBACK(&Signals::configure), raw);
-  g_signal_connect(window, "focus-in-event", G_CALLBACK(&Signals::focus_in), raw);
-  g_signal_connect(window, "focus-out-event", G_CALLBACK(&Signals::focus_out), raw);
-  g_signal_connect(w->view, "key-press-event", G_CALLBACK(&Signals::key), raw);
-  g_signal_connect(w->view, "key-release-event", G_CALLBACK(&Signals::key), raw);
-  g_signal_connect(w->view, "web-process-terminated", G_CALLBACK(&Signals::page_ended), raw);
-  g_signal_connect(content, "script-message-with-reply-received::ipc",
+void GtkShell::make_transparent(Window& w) {
+  GdkScreen* screen = gtk_widget_get_screen(w.window);
+  GdkVisual* visual = gdk_screen_get_rgba_visual(screen);
+  // Without a compositor an alpha visual shows black, not the desktop.
+  if (!visual || !gdk_screen_is_composited(screen)) return;
+  gtk_widget_set_visual(w.window, visual);
+  gtk_widget_set_app_paintable(w.window, TRUE);
+  GdkRGBA clear{0, 0, 0, 0};
+  webkit_web_view_set_background_color(w.view, &clear);
+}
+
+void GtkShell::connect_signals(Window& w) {
+  Window* raw = &w;
+  g_signal_connect(w.window, "delete-event", G_CALLBACK(&Signals::delete_event), raw);
+  g_signal_connect(w.window, "destroy", G_CALLBACK(&Signals::destroy), raw);
+  g_signal_connect(w.window, "configure-event", G_CALLBACK(&Signals::configure), raw);
+  g_signal_connect(w.window, "focus-in-event", G_CALLBACK(&Signals::focus_in), raw);
+  g_signal_connect(w.window, "focus-out-event", G_CALLBACK(&Signals::focus_out), raw);
+  g_signal_connect(w.view, "key-press-event", G_CALLBACK(&Signals::key), raw);
+  g_signal_connect(w.view, "key-release-event", G_CALLBACK(&Signals::key), raw);
+  g_signal_connect(w.view, "web-process-terminated", G_CALLBACK(&Signals::page_ended), raw);
+  g_signal_connect(w.content, "script-message-with-reply-received::ipc",
                    G_CALLBACK(&Signals::script_message), raw);
-  g_signal_connect(content, "script-message-received::background",
+  g_signal_connect(w.content, "script-message-received::background",
                    G_CALLBACK(&Signals::background_message), raw);
-  if (options_.automation) g_signal_connect(w->view, "close", G_CALLBACK(&Signals::view_close), raw);
-  gtk::install_context_menu_filter(w->view);
-  gtk::install_page_clipboard(content, w->view);
+  if (automation_) gtk::Automation::follow_close(w.view, w.window);
+  gtk::install_context_menu_filter(w.view);
+  gtk::install_page_clipboard(w.content, w.view);
   // Files dropped from other applications reach the page as notices.
-  gtk::install_file_drop(w->view, [this, label = options.label](const nlohmann::json& notice) {
+  gtk::install_file_drop(w.view, [this, label = w.label](const nlohmann::json& notice) {
     (void)emit_to(label, gtk::kDragDropEvent, notice);
   });
+}
 
-  windows_.push_back(std::move(w));
-  webkit_web_view_load_uri(raw->view, page_url(options.url).c_str());
-  gtk_widget_show(GTK_WIDGET(raw->view));
-  if (options.visible) gtk_widget_show(window);
-  return {};
+void GtkShell::load_and_show(Window& w, const WindowOptions& options) {
+  webkit_web_view_load_uri(w.view, page_url(options.url).c_str());
+  gtk_widget_show(GTK_WIDGET(w.view));
+  if (options.visible) gtk_widget_show(w.window);
 }
 
 bool GtkShell::window_exists(const std::string& label) {
@@ -721,24 +604,13 @@ void GtkShell::forget_window(Window& window) {
   g_signal_handlers_disconnect_by_data(window.view, &window);
   g_signal_handlers_disconnect_by_data(window.content, &window);
   std::erase_if(windows_, [&](const auto& w) { return w.get() == &window; });
+  if (automation_) automation_->set_driven_view(any_view());
   {
     std::lock_guard lock(events_mutex_);
     std::erase_if(pending_bytes_, [&](const auto& entry) { return entry.first.first == label; });
     std::erase_if(held_events_, [&](const auto& held) { return held.first == label; });
   }
   if (window_event_handler_) window_event_handler_(WindowEvent{label, WindowEventKind::Destroyed});
-}
-
-void GtkShell::close_requested(Window& window) {
-  const std::string label = window.label;
-  const Window* self = &window;
-  report(window, WindowEventKind::CloseRequested);
-  if (find(label) != self) return;  // the handler destroyed it already
-  if (windows_.size() == 1 && !exit_requested_) {
-    request_exit_on_main(0);  // the last window: the application ends
-    return;
-  }
-  gtk_widget_destroy(window.window);
 }
 
 void GtkShell::report(const Window& window, WindowEventKind kind) {
@@ -755,26 +627,14 @@ void GtkShell::report(const Window& window, WindowEventKind kind) {
 
 Status GtkShell::show(const std::string& label) {
   return with_window(label, [](Window& w) -> Status {
-    gtk_widget_show(w.window);
-    // A move made while hidden is lost by some window managers: apply it
-    // again right after showing.
-    if (w.move_on_show) {
-      gtk_window_move(GTK_WINDOW(w.window), w.move_on_show->first, w.move_on_show->second);
-      w.move_on_show.reset();
-    }
+    w.geometry->show();
     return {};
   });
 }
 
 Status GtkShell::hide(const std::string& label) {
   return with_window(label, [](Window& w) -> Status {
-    if (GdkWindow* gdk_window = w.shown_gdk_window()) {
-      GdkRectangle frame;
-      gdk_window_get_frame_extents(gdk_window, &frame);
-      w.outer_position = std::pair{frame.x, frame.y};
-      w.move_on_show = w.outer_position;
-    }
-    gtk_widget_hide(w.window);
+    w.geometry->hide();
     return {};
   });
 }
@@ -822,110 +682,39 @@ Status GtkShell::set_title(const std::string& label, const std::string& title) {
 
 Status GtkShell::set_position(const std::string& label, PhysicalPosition position) {
   return with_window(label, [&](Window& w) -> Status {
-    const int scale = w.scale();
-    std::pair<int, int> logical{to_logical(position.x, scale), to_logical(position.y, scale)};
-    gtk_window_move(GTK_WINDOW(w.window), logical.first, logical.second);
-    w.outer_position = logical;
-    if (!gtk_widget_get_visible(w.window)) w.move_on_show = logical;
-    if (w.framed()) w.pending_outer_position.reset();
-    else w.pending_outer_position = logical;
+    w.geometry->set_position(position);
     return {};
   });
 }
 
 Status GtkShell::set_outer_size(const std::string& label, PhysicalSize size) {
   return with_window(label, [&](Window& w) -> Status {
-    const int scale = w.scale();
-    int frame_width = 0;
-    int frame_height = 0;
-    if (GdkWindow* gdk_window = w.shown_gdk_window()) {
-      GdkRectangle frame;
-      gdk_window_get_frame_extents(gdk_window, &frame);
-      int inner_width = 0;
-      int inner_height = 0;
-      gtk_window_get_size(GTK_WINDOW(w.window), &inner_width, &inner_height);
-      frame_width = std::max(0, frame.width - inner_width);
-      frame_height = std::max(0, frame.height - inner_height);
-    }
-    const int width = std::max(1, static_cast<int>(size.width) / scale - frame_width);
-    const int height = std::max(1, static_cast<int>(size.height) / scale - frame_height);
-    // Before the window manager framed the window its frame reads as nothing.
-    if (frame_width == 0 && frame_height == 0) w.pending_outer_size = std::pair{width, height};
-    else w.pending_outer_size.reset();
-    if (w.resizable) gtk_window_resize(GTK_WINDOW(w.window), width, height);
-    else gtk_widget_set_size_request(GTK_WIDGET(w.view), width, height);
+    w.geometry->set_outer_size(size);
     return {};
   });
 }
 
 Status GtkShell::set_ignore_cursor_events(const std::string& label, bool ignore) {
   return with_window(label, [&](Window& w) -> Status {
-    // An empty input shape lets clicks fall through to the window below.
-    if (ignore) {
-      cairo_region_t* empty = cairo_region_create();
-      gtk_widget_input_shape_combine_region(w.window, empty);
-      cairo_region_destroy(empty);
-    } else {
-      gtk_widget_input_shape_combine_region(w.window, nullptr);
-    }
+    let_clicks_through(w.window, ignore);
     return {};
   });
 }
 
 Result<PhysicalPosition> GtkShell::outer_position(const std::string& label) {
-  return with_window(label, [](Window& w) -> Result<PhysicalPosition> {
-    const int scale = w.scale();
-    if (GdkWindow* gdk_window = w.shown_gdk_window()) {
-      GdkRectangle frame;
-      gdk_window_get_frame_extents(gdk_window, &frame);
-      return PhysicalPosition{frame.x * scale, frame.y * scale};
-    }
-    auto [x, y] = w.outer_position.value_or(std::pair{0, 0});
-    return PhysicalPosition{x * scale, y * scale};
-  });
+  return with_window(label, [](Window& w) -> Result<PhysicalPosition> { return w.geometry->outer_position(); });
 }
 
 Result<PhysicalPosition> GtkShell::inner_position(const std::string& label) {
-  return with_window(label, [](Window& w) -> Result<PhysicalPosition> {
-    const int scale = w.scale();
-    if (GdkWindow* gdk_window = w.shown_gdk_window()) {
-      int x = 0;
-      int y = 0;
-      gdk_window_get_origin(gdk_window, &x, &y);
-      return PhysicalPosition{x * scale, y * scale};
-    }
-    auto [x, y] = w.outer_position.value_or(std::pair{0, 0});
-    return PhysicalPosition{x * scale, y * scale};
-  });
+  return with_window(label, [](Window& w) -> Result<PhysicalPosition> { return w.geometry->inner_position(); });
 }
 
 Result<PhysicalSize> GtkShell::outer_size(const std::string& label) {
-  return with_window(label, [](Window& w) -> Result<PhysicalSize> {
-    const int scale = w.scale();
-    int width = 0;
-    int height = 0;
-    if (GdkWindow* gdk_window = w.shown_gdk_window()) {
-      GdkRectangle frame;
-      gdk_window_get_frame_extents(gdk_window, &frame);
-      width = frame.width;
-      height = frame.height;
-    } else {
-      gtk_window_get_size(GTK_WINDOW(w.window), &width, &height);
-    }
-    return PhysicalSize{static_cast<uint32_t>(std::max(0, width * scale)),
-                        static_cast<uint32_t>(std::max(0, height * scale))};
-  });
+  return with_window(label, [](Window& w) -> Result<PhysicalSize> { return w.geometry->outer_size(); });
 }
 
 Result<PhysicalSize> GtkShell::inner_size(const std::string& label) {
-  return with_window(label, [](Window& w) -> Result<PhysicalSize> {
-    const int scale = w.scale();
-    int width = 0;
-    int height = 0;
-    gtk_window_get_size(GTK_WINDOW(w.window), &width, &height);
-    return PhysicalSize{static_cast<uint32_t>(std::max(0, width * scale)),
-                        static_cast<uint32_t>(std::max(0, height * scale))};
-  });
+  return with_window(label, [](Window& w) -> Result<PhysicalSize> { return w.geometry->inner_size(); });
 }
 
 Result<bool> GtkShell::is_visible(const std::string& label) {
@@ -940,66 +729,22 @@ Result<bool> GtkShell::is_maximized(const std::string& label) {
 }
 
 Result<double> GtkShell::scale_factor(const std::string& label) {
-  return with_window(label, [](Window& w) -> Result<double> { return w.scale(); });
+  return with_window(label, [](Window& w) -> Result<double> { return w.geometry->scale(); });
 }
 
 // ---------------------------------------------------------------------------
 // Screen.
 
 std::optional<CursorPosition> GtkShell::cursor_position() {
-  return on_main<std::optional<CursorPosition>>(
-      []() -> std::optional<CursorPosition> {
-        GdkDisplay* display = gdk_display_get_default();
-        GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
-        GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
-        if (!pointer) return std::nullopt;
-        double x = 0;
-        double y = 0;
-        gdk_device_get_position_double(pointer, nullptr, &x, &y);
-        GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, static_cast<int>(x),
-                                                               static_cast<int>(y));
-        const int scale = monitor ? gdk_monitor_get_scale_factor(monitor) : 1;
-        return CursorPosition{x * scale, y * scale};
-      },
-      std::nullopt);
+  return on_main<std::optional<CursorPosition>>([] { return gtk::cursor_position(); }, std::nullopt);
 }
 
 std::vector<Monitor> GtkShell::monitors() {
-  return on_main<std::vector<Monitor>>(
-      [] {
-        std::vector<Monitor> result;
-        GdkDisplay* display = gdk_display_get_default();
-        const int count = display ? gdk_display_get_n_monitors(display) : 0;
-        for (int i = 0; i < count; ++i) {
-          GdkMonitor* monitor = gdk_display_get_monitor(display, i);
-          GdkRectangle geometry;
-          gdk_monitor_get_geometry(monitor, &geometry);
-          const int scale = gdk_monitor_get_scale_factor(monitor);
-          const char* model = gdk_monitor_get_model(monitor);
-          result.push_back(Monitor{
-              model ? model : "",
-              PhysicalPosition{geometry.x * scale, geometry.y * scale},
-              PhysicalSize{static_cast<uint32_t>(geometry.width * scale),
-                           static_cast<uint32_t>(geometry.height * scale)},
-              static_cast<double>(scale)});
-        }
-        return result;
-      },
-      {});
+  return on_main<std::vector<Monitor>>([] { return gtk::monitors(); }, {});
 }
 
 bool GtkShell::left_button_down() {
-  return on_main<bool>(
-      [] {
-        GdkDisplay* display = gdk_display_get_default();
-        GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
-        GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
-        if (!pointer) return false;
-        GdkModifierType mask{};
-        gdk_device_get_state(pointer, gdk_get_default_root_window(), nullptr, &mask);
-        return (mask & GDK_BUTTON1_MASK) != 0;
-      },
-      false);
+  return on_main<bool>([] { return gtk::left_button_down(); }, false);
 }
 
 // ---------------------------------------------------------------------------
@@ -1019,31 +764,9 @@ void GtkShell::page_call(Window& window, const std::string& message,
     call.args = std::move(*args);
   call.window = window.label;
   call.responder = std::move(responder);
-
-  if (!gtk::is_application_page(window.view)) {
-    const char* uri = webkit_web_view_get_uri(window.view);
-    log()->warn("refused {} from a page outside the application ({})", call.command,
-                uri ? uri : "no address");
-    call.responder->reject("Command " + call.command + " is not allowed from this page");
-    return;
-  }
-  if (call.command.rfind("plugin:", 0) == 0)
-    return plugins::serve(*this, {options_.app_name, options_.app_version, options_.identifier},
-                          std::move(call));
-
-  bool known = false;
-  auto responder_copy = call.responder;
-  const std::string command = call.command;
-  if (command_handler_) {
-    try {
-      known = command_handler_(std::move(call));
-    } catch (const std::exception& e) {
-      log()->error("command {} failed: {}", command, e.what());
-      responder_copy->reject(e.what());
-      return;
-    }
-  }
-  if (!known) responder_copy->reject("Command " + command + " not found");
+  if (gtk::is_application_page(window.view)) return router_.route(std::move(call), PageOrigin::Application);
+  const char* uri = webkit_web_view_get_uri(window.view);
+  router_.route(std::move(call), PageOrigin::Outside, uri ? uri : "");
 }
 
 // ---------------------------------------------------------------------------

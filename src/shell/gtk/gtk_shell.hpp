@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/call_router.hpp"
 #include "shell/rendering_mode.hpp"
 #include "shell/shell.hpp"
 
@@ -21,6 +22,7 @@ typedef struct _WebKitSettings WebKitSettings;
 namespace quillpane::shell {
 
 namespace gtk {
+class Automation;
 class MainQueue;
 class WindowBackground;
 }
@@ -111,11 +113,16 @@ class GtkShell : public Shell {
   Window* find(const std::string& label);
   WebKitWebView* any_view();
 
+  // The steps of creating a window.
   Status create_window_on_main(const WindowOptions& options);
+  void build_view(Window& w);
+  void build_window(Window& w, const WindowOptions& options);
+  void make_transparent(Window& w);
+  void connect_signals(Window& w);
+  void load_and_show(Window& w, const WindowOptions& options);
   void request_exit_on_main(int code);
   void report(const Window& window, WindowEventKind kind);
   void forget_window(Window& window);
-  void close_requested(Window& window);
   void page_call(Window& window, const std::string& message, std::shared_ptr<Responder> responder);
   void enqueue_event(std::optional<std::string> target, const std::string& event, std::string item);
   void flush_events();
@@ -127,15 +134,16 @@ class GtkShell : public Shell {
   void set_held(const std::string& label, const std::string& event, bool held);
 
   GtkShellOptions options_;
+  CallRouter router_;
   std::shared_ptr<gtk::MainQueue> queue_;
   WebKitWebContext* context_ = nullptr;
   WebKitSettings* settings_ = nullptr;
   RenderingMode rendering_mode_ = RenderingMode::Software;
   std::unique_ptr<gtk::WindowBackground> background_;
+  std::unique_ptr<gtk::Automation> automation_;  // automation mode only
   GMainLoop* loop_ = nullptr;
 
   // Main thread only.
-  CommandHandler command_handler_;
   WindowEventHandler window_event_handler_;
   std::function<void()> exit_requested_handler_;
   std::vector<std::unique_ptr<Window>> windows_;  // creation order

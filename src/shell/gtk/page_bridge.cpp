@@ -74,8 +74,8 @@ std::string release_script(const std::string& event) {
   return "return window.__SHELL__&&window.__SHELL__.__released(" + json_text(event) + ");";
 }
 
-std::string super_key_script(bool down) {
-  return down ? "window.__SHELL__&&window.__SHELL__.__setSuper(true);"
+std::string super_key_script(SuperKey key) {
+  return key == SuperKey::Down ? "window.__SHELL__&&window.__SHELL__.__setSuper(true);"
               : "window.__SHELL__&&window.__SHELL__.__setSuper(false);";
 }
 

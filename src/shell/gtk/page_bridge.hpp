@@ -35,6 +35,7 @@ std::vector<std::string> held_events(std::string_view answer);
 std::string release_script(const std::string& event);
 
 // Tells the bridge whether the Super key is held.
-std::string super_key_script(bool down);
+enum class SuperKey { Up, Down };
+std::string super_key_script(SuperKey key);
 
 }  // namespace quillpane::shell::gtk

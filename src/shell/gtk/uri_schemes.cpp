@@ -61,7 +61,7 @@ void finish_with_error(WebKitURISchemeRequest* request, const std::string& error
 }
 
 bool is_html(const std::string& content_type) {
-  return content_type.rfind("text/html", 0) == 0;
+  return content_type.starts_with("text/html");
 }
 
 void serve_app(WebKitURISchemeRequest* request, gpointer data) {

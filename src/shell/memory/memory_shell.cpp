@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shell/plugins/plugins.hpp"
+#include "shell/last_window.hpp"
 
 namespace quillpane::shell {
 namespace {
@@ -33,7 +33,7 @@ MemoryShell::MemoryShell(std::filesystem::path app_data_dir)
   monitors_.push_back(Monitor{"memory-0", {0, 0}, {1920, 1080}, 1.0});
 }
 
-void MemoryShell::set_command_handler(CommandHandler handler) { command_handler_ = std::move(handler); }
+void MemoryShell::set_command_handler(CommandHandler handler) { router_.set_command_handler(std::move(handler)); }
 void MemoryShell::set_window_event_handler(WindowEventHandler handler) {
   window_event_handler_ = std::move(handler);
 }
@@ -58,8 +58,10 @@ int MemoryShell::run(std::function<void()> on_ready) {
 
 void MemoryShell::request_exit(int code) {
   {
+    // Only the first request counts, also one made while exiting.
     std::lock_guard lock(mutex_);
-    if (exit_code_) return;
+    if (exiting_) return;
+    exiting_ = true;
   }
   if (exit_requested_handler_) exit_requested_handler_();
   for (const auto& label : window_labels()) (void)destroy_window(label);
@@ -131,11 +133,7 @@ Status MemoryShell::destroy_window(const std::string& label) {
   return {};
 }
 
-void MemoryShell::user_close(const std::string& label) {
-  window_event(label, WindowEventKind::CloseRequested);
-  (void)destroy_window(label);
-  if (window_labels().empty()) request_exit(0);
-}
+void MemoryShell::user_close(const std::string& label) { close_on_request(*this, label, window_event_handler_); }
 
 void MemoryShell::window_event(const std::string& label, WindowEventKind kind) {
   if (window_event_handler_) window_event_handler_(WindowEvent{label, kind});
@@ -306,16 +304,10 @@ bool MemoryShell::answer_file_dialog(std::vector<std::string> paths) {
 }
 
 std::future<CallAnswer> MemoryShell::invoke(const std::string& window, const std::string& command,
-                                            nlohmann::json args) {
+                                            nlohmann::json args, PageOrigin origin) {
   auto responder = std::make_shared<PromiseResponder>();
   auto future = responder->future();
-  Invocation call{command, std::move(args), window, responder};
-  if (command.rfind("plugin:", 0) == 0) {
-    plugins::serve(*this, app_info_, std::move(call));
-    return future;
-  }
-  if (!command_handler_ || !command_handler_(std::move(call)))
-    responder->reject("Command " + command + " not found");
+  router_.route(Invocation{command, std::move(args), window, std::move(responder)}, origin);
   return future;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The in-memory shell: windows, events and command calls kept as plain data, so
 // native tests can check them without a display. The constructing thread counts
-// as the main thread; posted tasks run when the test pumps them.
+// as the main thread; posted tasks run when the test pumps them. Page calls and
+// window closes follow the rules every shell shares (call_router.hpp,
+// last_window.hpp).
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -13,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "shell/call_router.hpp"
 #include "shell/plugins/plugins.hpp"
 #include "shell/shell.hpp"
 
@@ -106,11 +109,13 @@ class MemoryShell : public Shell {
   bool answer_message_dialog(bool yes);
   bool answer_file_dialog(std::vector<std::string> paths);
   int relaunch_count() const { return relaunches_; }
-  void set_app_info(plugins::AppInfo info) { app_info_ = std::move(info); }
-  // Calls a command as the page of `window` would; the future is fulfilled
-  // when the command answers (pump the main queue for asynchronous ones).
+  void set_app_info(plugins::AppInfo info) { router_.set_app_info(std::move(info)); }
+  // Calls a command as the page of `window` would (one the application did
+  // not serve when `origin` says so); the future is fulfilled when the
+  // command answers (pump the main queue for asynchronous ones).
   std::future<CallAnswer> invoke(const std::string& window, const std::string& command,
-                                 nlohmann::json args = nlohmann::json::object());
+                                 nlohmann::json args = nlohmann::json::object(),
+                                 PageOrigin origin = PageOrigin::Application);
   // Runs the posted main-thread tasks; returns how many ran.
   size_t run_pending();
   // Pumps the main queue until `future` is ready or the timeout passes.
@@ -158,6 +163,7 @@ class MemoryShell : public Shell {
   std::optional<CursorPosition> cursor_;
   bool left_button_down_ = false;
   std::vector<Monitor> monitors_;
+  bool exiting_ = false;
   std::optional<int> exit_code_;
   std::vector<ShownDialog> dialogs_;
   std::deque<std::function<void(bool)>> open_message_dialogs_;
@@ -165,9 +171,7 @@ class MemoryShell : public Shell {
   int relaunches_ = 0;
   std::atomic<size_t> page_backlog_{0};
   std::map<std::string, size_t> event_backlog_;  // guarded by mutex_
-  plugins::AppInfo app_info_{"QuillPane", "1.2.3", "com.ferroglen.quillpane"};
-
-  CommandHandler command_handler_;
+  CallRouter router_{*this, {"QuillPane", "1.2.3", "com.ferroglen.quillpane"}};
   WindowEventHandler window_event_handler_;
   std::function<void()> exit_requested_handler_;
 };
