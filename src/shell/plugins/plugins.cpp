@@ -30,9 +30,7 @@ struct Call {
   void fail(const std::string& error) { call.responder->reject(error); }
   // The window a window command acts on: `label` when given, else the caller.
   Result<std::string> label() {
-    auto l = in.optional<std::string>("label");
-    if (!l) return err(l.error());
-    return l->value_or(call.window);
+    return TRY(in.optional<std::string>("label")).value_or(call.window);
   }
 };
 
@@ -67,21 +65,17 @@ void window_change(Call& c, const std::function<Status(const std::string&)>& cha
 }
 
 Result<std::string> resolve_directory(const std::string& name, Shell& shell) {
-  if (name == "home") {
-    auto h = home_dir();
-    if (!h) return err(h.error());
-    return h->string();
-  }
-  if (name == "appData" || name == "appLocalData") {
-    auto d = shell.app_data_dir();
-    if (!d) return err(d.error());
-    return d->string();
-  }
+  if (name == "home") return TRY(home_dir()).string();
+  if (name == "appData" || name == "appLocalData") return TRY(shell.app_data_dir()).string();
   if (name == "temp") return fs::temp_directory_path().string();
   return err("unknown directory: " + name);
 }
 
-void message_dialog(Call& c, bool question) {
+// A notice answers nothing; a question answers whether the user said yes.
+enum class Asks { Nothing, YesOrNo };
+
+void message_dialog(Call& c, Asks asks) {
+  const bool question = asks == Asks::YesOrNo;
   auto message = c.in.required<std::string>("message");
   if (!read(c, message)) return;
   MessageDialogOptions o;
@@ -117,7 +111,10 @@ Result<std::vector<FileFilter>> read_filters(const json& args) {
   return out;
 }
 
-void file_dialog(Call& c, bool save) {
+enum class FileChoice { Open, Save };
+
+void file_dialog(Call& c, FileChoice choice) {
+  const bool save = choice == FileChoice::Save;
   FileDialogOptions o;
   o.save = save;
   auto title = c.in.optional<std::string>("title");
@@ -277,18 +274,16 @@ const std::unordered_map<std::string, Handler>& handlers() {
       {"plugin:window|internal_toggle_maximize",
        [](Call& c) {
          window_change(c, [&](const std::string& l) -> Status {
-           auto maximized = c.shell.is_maximized(l);
-           if (!maximized) return err(maximized.error());
-           return *maximized ? c.shell.unmaximize(l) : c.shell.maximize(l);
+           return TRY(c.shell.is_maximized(l)) ? c.shell.unmaximize(l) : c.shell.maximize(l);
          });
        }},
 
       // Dialogs.
-      {"plugin:dialog|message", [](Call& c) { message_dialog(c, false); }},
-      {"plugin:dialog|ask", [](Call& c) { message_dialog(c, true); }},
-      {"plugin:dialog|confirm", [](Call& c) { message_dialog(c, true); }},
-      {"plugin:dialog|open", [](Call& c) { file_dialog(c, false); }},
-      {"plugin:dialog|save", [](Call& c) { file_dialog(c, true); }},
+      {"plugin:dialog|message", [](Call& c) { message_dialog(c, Asks::Nothing); }},
+      {"plugin:dialog|ask", [](Call& c) { message_dialog(c, Asks::YesOrNo); }},
+      {"plugin:dialog|confirm", [](Call& c) { message_dialog(c, Asks::YesOrNo); }},
+      {"plugin:dialog|open", [](Call& c) { file_dialog(c, FileChoice::Open); }},
+      {"plugin:dialog|save", [](Call& c) { file_dialog(c, FileChoice::Save); }},
 
       // Process.
       {"plugin:process|exit",
@@ -332,7 +327,7 @@ bool asks_to_attach_files(std::string_view target) {
     for (char& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     return text;
   };
-  if (lower(std::string(target.substr(0, 7))) != "mailto:") return false;
+  if (!lower(std::string(target)).starts_with("mailto:")) return false;
   const auto query = target.find('?');
   if (query == std::string_view::npos) return false;
   std::string_view rest = target.substr(query + 1);
@@ -353,7 +348,7 @@ bool asks_to_attach_files(std::string_view target) {
 void serve(Shell& shell, const AppInfo& app, Invocation call) {
   if (!allowed(call.window, call.command)) return call.responder->reject(not_allowed_error(call.command));
   auto it = handlers().find(call.command);
-  if (it == handlers().end()) return call.responder->reject("Command " + call.command + " not found");
+  if (it == handlers().end()) return call.responder->reject(command_not_found_error(call.command));
   Call c{shell, app, call, args::Reader(call.command, call.args)};
   it->second(c);
 }
