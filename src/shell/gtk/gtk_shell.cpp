@@ -21,6 +21,7 @@
 #include "shell/gtk/automation.hpp"
 #include "shell/gtk/context_menu.hpp"
 #include "shell/gtk/dialogs.hpp"
+#include "shell/gtk/event_outbox.hpp"
 #include "shell/gtk/file_drop.hpp"
 #include "shell/gtk/gl_renderer.hpp"
 #include "shell/gtk/key_filter.hpp"
@@ -28,6 +29,7 @@
 #include "shell/gtk/main_thread.hpp"
 #include "shell/gtk/page_bridge.hpp"
 #include "shell/gtk/page_clipboard.hpp"
+#include "shell/gtk/page_delivery.hpp"
 #include "shell/gtk/page_failure.hpp"
 #include "shell/gtk/screen.hpp"
 #include "shell/gtk/script_reply.hpp"
@@ -49,8 +51,6 @@ constexpr const char* kBackgroundHandler = "background";
 // Event deliveries run after GTK's layout and paint, so that a flood of
 // events cannot freeze the windows.
 constexpr int kFlushPriority = G_PRIORITY_HIGH_IDLE + 30;
-// Bytes of events in one delivery to a page at most; the rest goes next.
-constexpr size_t kFlushBytes = 512 << 10;
 // A page that ended is reloaded, up to this many times within the period.
 constexpr size_t kPageReloadsPerWindow = 3;
 constexpr auto kPageEndWindow = std::chrono::seconds(60);
@@ -100,46 +100,8 @@ void let_clicks_through(GtkWidget* window, bool through) {
 
 }  // namespace
 
-// A window's events waiting for its page. One delivery is in flight at a
-// time and the next goes once the page took it. A listener that cannot keep
-// up (a terminal behind a flood) holds its event (see bridge.js): that event
-// then waits here, where it is counted and holds its producer back, instead
-// of piling up in the web view's pipe ahead of the replies to the page's
-// calls. A held event holds back nothing else of the window: each event keeps
-// its own order, and events to every window (a session's exit among them)
-// keep their place behind whatever waits before them.
-struct GtkShell::Outbox {
-  struct Item {
-    std::shared_ptr<const std::string> text;
-    std::string event;
-    bool targeted = false;  // counted in the window's pending bytes
-  };
-  struct Batch {
-    std::shared_ptr<Outbox> outbox;
-    std::vector<Item> items;
-  };
-  // A held event, released when its page's listeners are ready for more.
-  struct Release {
-    std::shared_ptr<Outbox> outbox;
-    std::string event;
-    uint64_t hold = 0;
-  };
-  GtkShell* shell = nullptr;
-  std::string label;
-  WebKitWebView* view = nullptr;
-  std::deque<Item> items;
-  std::unordered_map<std::string, uint64_t> held;  // event -> its hold
-  uint64_t holds = 0;
-  bool delivering = false;
-  bool gone = false;  // the window is gone (or the shell): late completions do nothing
-};
-
 struct GtkShell::Window {
-  ~Window() {
-    if (outbox) outbox->gone = true;
-  }
   GtkShell* shell = nullptr;
-  std::shared_ptr<Outbox> outbox;
   std::string label;
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
@@ -159,60 +121,6 @@ struct GtkShell::Window {
 // Signal handlers (main thread).
 
 struct GtkShell::Signals {
-  // A delivery batch was taken by its page (or failed): the window's next goes.
-  static void delivered(GObject* source, GAsyncResult* result, gpointer data) {
-    std::unique_ptr<Outbox::Batch> batch(static_cast<Outbox::Batch*>(data));
-    GError* error = nullptr;
-    std::vector<std::string> held;
-    if (JSCValue* value =
-            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error)) {
-      // The page answers with the JSON list of the events it holds, if any.
-      if (jsc_value_is_string(value)) {
-        gchar* text = jsc_value_to_string(value);
-        held = gtk::held_events(text ? text : "");
-        g_free(text);
-      }
-      g_object_unref(value);
-    }
-    g_clear_error(&error);
-    const auto& outbox = batch->outbox;
-    if (outbox->gone) return;
-    outbox->delivering = false;
-    GtkShell& shell = *outbox->shell;
-    for (const auto& item : batch->items)
-      if (item.targeted) shell.forget_pending(outbox->label, item.event, item.text->size());
-    for (auto& event : held) hold(outbox, std::move(event));
-    shell.deliver_next(outbox);
-  }
-
-  // Holds `event` until the page releases it (its call below completes).
-  static void hold(const std::shared_ptr<Outbox>& outbox, std::string event) {
-    const uint64_t id = ++outbox->holds;
-    outbox->held[event] = id;
-    outbox->shell->set_held(outbox->label, event, true);
-    const std::string script = gtk::release_script(event);
-    auto release = std::make_unique<Outbox::Release>(Outbox::Release{outbox, std::move(event), id});
-    webkit_web_view_call_async_javascript_function(outbox->view, script.data(),
-                                                   static_cast<gssize>(script.size()), nullptr, nullptr,
-                                                   nullptr, nullptr, &Signals::released, release.release());
-  }
-
-  static void released(GObject* source, GAsyncResult* result, gpointer data) {
-    std::unique_ptr<Outbox::Release> release(static_cast<Outbox::Release*>(data));
-    GError* error = nullptr;
-    if (JSCValue* value =
-            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error))
-      g_object_unref(value);
-    g_clear_error(&error);
-    const auto& outbox = release->outbox;
-    if (outbox->gone) return;
-    auto it = outbox->held.find(release->event);
-    if (it == outbox->held.end() || it->second != release->hold) return;  // a later hold, or dropped
-    outbox->held.erase(it);
-    outbox->shell->set_held(outbox->label, release->event, false);
-    outbox->shell->deliver_next(outbox);
-  }
-
   // SIGINT, SIGTERM and SIGHUP quit like the shortcut: the exit handler
   // still sees every window.
   static gboolean quit_signal(gpointer data) {
@@ -254,7 +162,7 @@ struct GtkShell::Signals {
   // up again. A page that keeps ending gets an error page with a reload link.
   static void page_ended(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
     auto* w = static_cast<Window*>(data);
-    w->shell->drop_undelivered(*w);
+    w->shell->outbox_->drop_undelivered(w->label);
     if (w->shell->exit_requested_) return;
     const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED            ? "crashed"
                       : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded its memory limit"
@@ -327,7 +235,10 @@ struct GtkShell::Signals {
 GtkShell::GtkShell(GtkShellOptions options)
     : options_(std::move(options)),
       router_(*this, {options_.app_name, options_.app_version, options_.identifier}),
-      queue_(std::make_shared<gtk::MainQueue>()) {
+      queue_(std::make_shared<gtk::MainQueue>()),
+      outbox_(std::make_unique<gtk::EventOutbox>([queue = queue_](std::function<void()> task) {
+        queue->post(std::move(task), kFlushPriority);
+      })) {
   // The window code relies on X11 behaviour (positions, input shapes). Asked
   // of GDK rather than through GDK_BACKEND, which the terminals' programs
   // would inherit.
@@ -474,13 +385,10 @@ Status GtkShell::create_window_on_main(const WindowOptions& options) {
   auto w = std::make_unique<Window>();
   w->shell = this;
   w->label = options.label;
-  w->outbox = std::make_shared<Outbox>();
-  w->outbox->shell = this;
-  w->outbox->label = options.label;
   build_view(*w);
-  w->outbox->view = w->view;
   build_window(*w, options);
   connect_signals(*w);
+  outbox_->open(options.label, gtk::web_view_event_page(w->view));
 
   Window& window = *w;
   windows_.push_back(std::move(w));
@@ -605,11 +513,7 @@ void GtkShell::forget_window(Window& window) {
   g_signal_handlers_disconnect_by_data(window.content, &window);
   std::erase_if(windows_, [&](const auto& w) { return w.get() == &window; });
   if (automation_) automation_->set_driven_view(any_view());
-  {
-    std::lock_guard lock(events_mutex_);
-    std::erase_if(pending_bytes_, [&](const auto& entry) { return entry.first.first == label; });
-    std::erase_if(held_events_, [&](const auto& held) { return held.first == label; });
-  }
+  outbox_->close(label);
   if (window_event_handler_) window_event_handler_(WindowEvent{label, WindowEventKind::Destroyed});
 }
 
@@ -773,113 +677,18 @@ void GtkShell::page_call(Window& window, const std::string& message,
 // Events to pages.
 
 Status GtkShell::emit(const std::string& event, const nlohmann::json& payload) {
-  enqueue_event(std::nullopt, event, gtk::delivery_item(event, gtk::json_text(payload), nullptr));
+  outbox_->enqueue(std::nullopt, event, gtk::delivery_item(event, gtk::json_text(payload), nullptr));
   return {};
 }
 
 Status GtkShell::emit_to(const std::string& label, const std::string& event,
                          const nlohmann::json& payload) {
-  enqueue_event(label, event, gtk::delivery_item(event, gtk::json_text(payload), &label));
+  outbox_->enqueue(label, event, gtk::delivery_item(event, gtk::json_text(payload), &label));
   return {};
 }
 
 size_t GtkShell::pending_event_bytes(const std::optional<std::string>& label, const std::string& event) {
-  std::lock_guard lock(events_mutex_);
-  if (!label) return pending_broadcast_bytes_;
-  // While the page holds the event, whatever more its producer sends only
-  // adds to the wait: it counts as past any limit.
-  if (held_events_.contains({*label, event})) return std::numeric_limits<size_t>::max();
-  auto it = pending_bytes_.find({*label, event});
-  return it == pending_bytes_.end() ? 0 : it->second;
-}
-
-void GtkShell::set_held(const std::string& label, const std::string& event, bool held) {
-  std::lock_guard lock(events_mutex_);
-  if (held) held_events_.insert({label, event});
-  else held_events_.erase({label, event});
-}
-
-void GtkShell::enqueue_event(std::optional<std::string> target, const std::string& event, std::string item) {
-  auto text = std::make_shared<const std::string>(std::move(item));
-  bool schedule = false;
-  {
-    std::lock_guard lock(events_mutex_);
-    schedule = events_.empty();
-    if (target) pending_bytes_[{*target, event}] += text->size();
-    else pending_broadcast_bytes_ += text->size();
-    events_.push_back(QueuedEvent{std::move(target), event, std::move(text)});
-  }
-  // One flush per main-loop turn hands everything queued until then to the
-  // windows' outboxes.
-  if (schedule) queue_->post([this] { flush_events(); }, kFlushPriority);
-}
-
-void GtkShell::flush_events() {
-  std::deque<QueuedEvent> queued;
-  {
-    std::lock_guard lock(events_mutex_);
-    queued.swap(events_);
-    pending_broadcast_bytes_ = 0;
-  }
-  for (auto& event : queued) {
-    if (!event.target) {
-      for (const auto& w : windows_) w->outbox->items.push_back({event.item, event.event, false});
-    } else if (Window* w = find(*event.target)) {
-      w->outbox->items.push_back({std::move(event.item), std::move(event.event), true});
-    } else {
-      forget_pending(*event.target, event.event, event.item->size());  // the window is gone
-    }
-  }
-  for (const auto& w : windows_) deliver_next(w->outbox);
-}
-
-void GtkShell::deliver_next(const std::shared_ptr<Outbox>& outbox) {
-  if (outbox->gone || outbox->delivering || outbox->items.empty()) return;
-  auto batch = std::make_unique<Outbox::Batch>();
-  batch->outbox = outbox;
-  size_t bytes = 0;
-  std::deque<Outbox::Item> waiting;
-  while (!outbox->items.empty() && (batch->items.empty() || bytes < kFlushBytes)) {
-    Outbox::Item item = std::move(outbox->items.front());
-    outbox->items.pop_front();
-    if (outbox->held.contains(item.event) || (!item.targeted && !waiting.empty())) {
-      waiting.push_back(std::move(item));
-      continue;
-    }
-    bytes += item.text->size();
-    batch->items.push_back(std::move(item));
-  }
-  // What waits goes back in front, in its order.
-  outbox->items.insert(outbox->items.begin(), std::make_move_iterator(waiting.begin()),
-                       std::make_move_iterator(waiting.end()));
-  if (batch->items.empty()) return;  // everything waits for a release
-  std::vector<const std::string*> texts;
-  texts.reserve(batch->items.size());
-  for (const auto& item : batch->items) texts.push_back(item.text.get());
-  const std::string script = gtk::delivery_script(texts);
-  outbox->delivering = true;
-  // The batch travels with the call and comes back in `delivered`.
-  webkit_web_view_call_async_javascript_function(outbox->view, script.data(),
-                                                 static_cast<gssize>(script.size()), nullptr, nullptr,
-                                                 nullptr, nullptr, &Signals::delivered, batch.release());
-}
-
-void GtkShell::drop_undelivered(Window& window) {
-  // Events for a page that is gone; the next page reads the state afresh.
-  for (const auto& item : window.outbox->items)
-    if (item.targeted) forget_pending(window.label, item.event, item.text->size());
-  window.outbox->items.clear();
-  for (const auto& [event, hold] : window.outbox->held) set_held(window.label, event, false);
-  window.outbox->held.clear();
-}
-
-void GtkShell::forget_pending(const std::string& label, const std::string& event, size_t bytes) {
-  if (bytes == 0) return;
-  std::lock_guard lock(events_mutex_);
-  auto it = pending_bytes_.find({label, event});
-  if (it == pending_bytes_.end()) return;
-  it->second -= std::min(it->second, bytes);
-  if (it->second == 0) pending_bytes_.erase(it);
+  return outbox_->pending_bytes(label, event);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,11 +1,7 @@
 #pragma once
 // The shell on GTK 3 (X11) and WebKitGTK: one GtkWindow with one WebKitWebView
 // per label, all views sharing one web context and one web process.
-#include <deque>
-#include <map>
 #include <memory>
-#include <mutex>
-#include <set>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +19,7 @@ namespace quillpane::shell {
 
 namespace gtk {
 class Automation;
+class EventOutbox;
 class MainQueue;
 class WindowBackground;
 }
@@ -99,12 +96,6 @@ class GtkShell : public Shell {
  private:
   struct Window;
   struct Signals;  // GTK/WebKit signal handlers
-  struct QueuedEvent {
-    std::optional<std::string> target;  // none: every window
-    std::string event;
-    std::shared_ptr<const std::string> item;  // the event as one element of a delivery batch
-  };
-  struct Outbox;
 
   template <typename T, typename Work>
   T on_main(Work&& work, T when_stopped);
@@ -124,18 +115,11 @@ class GtkShell : public Shell {
   void report(const Window& window, WindowEventKind kind);
   void forget_window(Window& window);
   void page_call(Window& window, const std::string& message, std::shared_ptr<Responder> responder);
-  void enqueue_event(std::optional<std::string> target, const std::string& event, std::string item);
-  void flush_events();
-  void deliver_next(const std::shared_ptr<Outbox>& outbox);
-  void drop_undelivered(Window& window);
-  // Bytes of `event` for the window `label` that no longer wait (taken by
-  // its page, or dropped).
-  void forget_pending(const std::string& label, const std::string& event, size_t bytes);
-  void set_held(const std::string& label, const std::string& event, bool held);
 
   GtkShellOptions options_;
   CallRouter router_;
   std::shared_ptr<gtk::MainQueue> queue_;
+  std::unique_ptr<gtk::EventOutbox> outbox_;  // events to the pages
   WebKitWebContext* context_ = nullptr;
   WebKitSettings* settings_ = nullptr;
   RenderingMode rendering_mode_ = RenderingMode::Software;
@@ -149,14 +133,6 @@ class GtkShell : public Shell {
   std::vector<std::unique_ptr<Window>> windows_;  // creation order
   bool exit_requested_ = false;
   int exit_code_ = 0;
-
-  std::mutex events_mutex_;
-  std::deque<QueuedEvent> events_;
-  // Targeted bytes not yet taken by each window's page, by window and event;
-  // broadcast bytes not yet handed to the windows.
-  std::map<std::pair<std::string, std::string>, size_t> pending_bytes_;
-  std::set<std::pair<std::string, std::string>> held_events_;  // held by their pages
-  size_t pending_broadcast_bytes_ = 0;
 };
 
 }  // namespace quillpane::shell

@@ -1,0 +1,65 @@
+#include "shell/gtk/page_delivery.hpp"
+
+#include <webkit2/webkit2.h>
+
+#include "shell/gtk/page_bridge.hpp"
+
+namespace quillpane::shell::gtk {
+namespace {
+
+// The answer of a finished call, as text when the page returned a string.
+std::string call_answer(GObject* source, GAsyncResult* result) {
+  GError* error = nullptr;
+  std::string answer;
+  if (JSCValue* value =
+          webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error)) {
+    if (jsc_value_is_string(value)) {
+      gchar* text = jsc_value_to_string(value);
+      if (text) answer = text;
+      g_free(text);
+    }
+    g_object_unref(value);
+  }
+  g_clear_error(&error);
+  return answer;
+}
+
+template <typename Done>
+void call(WebKitWebView* view, const std::string& script, Done done) {
+  using Pending = Done;
+  auto pending = std::make_unique<Pending>(std::move(done));
+  webkit_web_view_call_async_javascript_function(
+      view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Pending> finished(static_cast<Pending*>(data));
+        (*finished)(call_answer(source, result));
+      },
+      pending.release());
+}
+
+class WebViewEventPage : public EventPage {
+ public:
+  explicit WebViewEventPage(WebKitWebView* view) : view_(view) {}
+
+  void deliver(const std::vector<const std::string*>& items,
+               std::function<void(std::vector<std::string>)> done) override {
+    // The page answers with the JSON list of the events it holds, if any.
+    call(view_, delivery_script(items),
+         [done = std::move(done)](const std::string& answer) { done(held_events(answer)); });
+  }
+
+  void await_release(const std::string& event, std::function<void()> done) override {
+    call(view_, release_script(event), [done = std::move(done)](const std::string&) { done(); });
+  }
+
+ private:
+  WebKitWebView* view_;
+};
+
+}  // namespace
+
+std::unique_ptr<EventPage> web_view_event_page(WebKitWebView* view) {
+  return std::make_unique<WebViewEventPage>(view);
+}
+
+}  // namespace quillpane::shell::gtk
