@@ -297,6 +297,49 @@ describe('terminal quality', () => {
     assert.match(await scrollback(driver, sid), /0000000 +037 +\\0 +\\n/);
   });
 
+  test('the focused cursor blinks, typing shows it at once, and it stays solid once idle', { timeout: 60_000 }, async () => {
+    const { driver } = app;
+    const sid = 'p-blink-pane-b';
+    await openProjectInMain(driver, project('p-blink', 'Blink', work, 'pane-b'));
+    await waitForPrompt(driver, sid);
+    keyOnWindow('Blink', 'e c h o');
+    // The cursor cell's background, read every 100 ms for 2 s.
+    const sample = () => driver.executeAsyncScript(function (done) {
+      const seen = [];
+      const timer = setInterval(() => {
+        const cursor = document.querySelector('.pane-leaf[data-pane-id="pane-b"] .xterm-rows .xterm-cursor');
+        seen.push(cursor ? getComputedStyle(cursor).backgroundColor : 'none');
+        if (seen.length === 20) {
+          clearInterval(timer);
+          done(seen);
+        }
+      }, 100);
+    });
+    const blinking = await sample();
+    const looks = new Set(blinking);
+    assert.equal(looks.size, 2, JSON.stringify(blinking));
+    assert.ok(!looks.has('none'), JSON.stringify(blinking));
+    const shown = blinking[0]; // typed just before: shown
+    const isShown = () => driver.executeScript(
+      "return getComputedStyle(document.querySelector('.pane-leaf[data-pane-id=\"pane-b\"] .xterm-rows .xterm-cursor')).backgroundColor");
+    // A picture of the hidden phase: taken within its half second.
+    for (let attempt = 0; ; attempt++) {
+      await waitUntil('the cursor shown', async () => (await isShown()) === shown, { within: 2000, every: 10 });
+      await waitUntil('the cursor hidden', async () => (await isShown()) !== shown, { within: 2000, every: 10 });
+      const began = Date.now();
+      await screenshot(driver, 'terminal-cursor-blink-hidden.png');
+      if (Date.now() - began < 400 && (await isShown()) !== shown) break;
+      assert.ok(attempt < 10, 'no picture of the hidden cursor within its half second');
+    }
+    keyOnWindow('Blink', 'space');
+    assert.equal(await isShown(), shown);
+    // Idle: no blink once the idle time passed.
+    await sleep(5500);
+    assert.deepEqual([...new Set(await sample())], [shown]);
+    await screenshot(driver, 'terminal-cursor-solid.png');
+    await runLine(driver, sid, '');
+  });
+
   test('a paste that tries to end the bracketed paste runs nothing', { timeout: 60_000 }, async () => {
     const { driver } = app;
     const sid = 'p-paste-pane-p';

@@ -1,6 +1,6 @@
 import { Terminal } from "@xterm/xterm";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { CURSOR_IDLE_AFTER, CursorIdleAddon } from "./cursorIdle";
+import { CURSOR_BLINK_HALF, CURSOR_HIDDEN_CLASS, CURSOR_IDLE_AFTER, CursorIdleAddon } from "./cursorIdle";
 
 let terminal: Terminal;
 
@@ -64,5 +64,51 @@ describe("cursor blink when idle", () => {
     terminal.dispose();
     expect(vi.getTimerCount()).toBe(0);
     document.body.dispatchEvent(new FocusEvent("focusin"));
+  });
+
+  it("blinks by a class on the rows only while focused, and runs no timer once idle or unfocused", async () => {
+    window.matchMedia ??= (() => ({ matches: false, addListener() {}, removeListener() {} })) as never;
+    const container = document.createElement("div");
+    document.body.appendChild(container);
+    terminal.open(container);
+    const rows = container.querySelector(".xterm-rows")!;
+    const hidden = () => rows.classList.contains(CURSOR_HIDDEN_CLASS);
+    expect(rows).not.toBeNull();
+    terminal.textarea!.focus();
+
+    const phases: boolean[] = [];
+    for (let i = 0; i < 4; i++) {
+      await vi.advanceTimersByTimeAsync(CURSOR_BLINK_HALF);
+      phases.push(hidden());
+    }
+    expect(phases).toEqual([true, false, true, false]);
+
+    // Typing shows the cursor at once, for a whole half period.
+    await vi.advanceTimersByTimeAsync(CURSOR_BLINK_HALF);
+    expect(hidden()).toBe(true);
+    terminal.input("k");
+    expect(hidden()).toBe(false);
+    await vi.advanceTimersByTimeAsync(CURSOR_BLINK_HALF - 1);
+    expect(hidden()).toBe(false);
+
+    // Unfocused: shown, whatever comes.
+    await vi.advanceTimersByTimeAsync(1);
+    expect(hidden()).toBe(true);
+    terminal.textarea!.blur();
+    expect(hidden()).toBe(false);
+    await written("output");
+    await vi.advanceTimersByTimeAsync(CURSOR_BLINK_HALF * 3);
+    expect(hidden()).toBe(false);
+
+    // Idle: solid and nothing running.
+    terminal.textarea!.focus();
+    await vi.advanceTimersByTimeAsync(CURSOR_IDLE_AFTER);
+    expect(terminal.options.cursorBlink).toBe(false);
+    expect(hidden()).toBe(false);
+    const timers = vi.spyOn(globalThis, "setTimeout");
+    await vi.advanceTimersByTimeAsync(CURSOR_BLINK_HALF * 3);
+    expect(timers).not.toHaveBeenCalled();
+    expect(hidden()).toBe(false);
+    container.remove();
   });
 });

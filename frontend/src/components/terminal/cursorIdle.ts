@@ -4,22 +4,37 @@ import type { IDisposable, ITerminalAddon, Terminal } from "@xterm/xterm";
 // open. Like other terminals, the cursor blinks while the terminal is in use
 // (typing, output, getting focus) and stays solid after a few idle seconds.
 // An unfocused terminal does not blink at all (the renderers see to that).
+//
+// The DOM renderer blinks with a CSS animation, which keeps the web view's
+// animation clock ticking every frame for two changes a second. Its animation
+// is switched off (app.css) and the blink is a class on the rows, toggled by
+// a timer that runs only while the focused terminal blinks.
 
 /** Idle time after which the cursor stops blinking. */
 export const CURSOR_IDLE_AFTER = 5000;
+/** The cursor shows for this long, then hides for as long. */
+export const CURSOR_BLINK_HALF = 500;
+/** On the DOM renderer's rows while the blinking cursor is hidden. */
+export const CURSOR_HIDDEN_CLASS = "cursor-blink-hidden";
 
 export class CursorIdleAddon implements ITerminalAddon {
   private terminal: Terminal | null = null;
   private subscriptions: IDisposable[] = [];
   private timer: ReturnType<typeof setTimeout> | null = null;
+  private blinkTimer: ReturnType<typeof setTimeout> | null = null;
+  private hidden = false;
   private lastActivity = 0;
 
-  constructor(private readonly idleAfter = CURSOR_IDLE_AFTER) {}
+  constructor(
+    private readonly idleAfter = CURSOR_IDLE_AFTER,
+    private readonly blinkHalf = CURSOR_BLINK_HALF,
+  ) {}
 
   activate(terminal: Terminal): void {
     this.terminal = terminal;
     this.subscriptions = [terminal.onData(this.wake), terminal.onWriteParsed(this.wake)];
     document.addEventListener("focusin", this.focused);
+    document.addEventListener("focusout", this.unfocused);
     this.wake();
   }
 
@@ -27,8 +42,10 @@ export class CursorIdleAddon implements ITerminalAddon {
     this.subscriptions.forEach((s) => s.dispose());
     this.subscriptions = [];
     document.removeEventListener("focusin", this.focused);
+    document.removeEventListener("focusout", this.unfocused);
     if (this.timer) clearTimeout(this.timer);
     this.timer = null;
+    this.stopBlink();
     this.terminal = null;
   }
 
@@ -36,13 +53,24 @@ export class CursorIdleAddon implements ITerminalAddon {
     if (this.terminal && event.target === this.terminal.textarea) this.wake();
   };
 
-  // Runs on every output chunk of a flood: a time stamp, and one timer at a time.
+  private readonly unfocused = (event: FocusEvent) => {
+    if (this.terminal && event.target === this.terminal.textarea) this.stopBlink();
+  };
+
+  // Runs on every output chunk of a flood: a time stamp, and one timer of
+  // each kind at a time.
   private readonly wake = () => {
     const terminal = this.terminal;
     if (!terminal) return;
     this.lastActivity = Date.now();
     if (!terminal.options.cursorBlink) terminal.options.cursorBlink = true;
     if (!this.timer) this.timer = setTimeout(this.settle, this.idleAfter);
+    // Activity shows the cursor at once, for a whole half period.
+    if (this.hidden || !this.blinkTimer) {
+      if (!this.hasFocus()) return;
+      this.stopBlink();
+      this.blinkTimer = setTimeout(this.blink, this.blinkHalf);
+    }
   };
 
   private readonly settle = () => {
@@ -55,5 +83,33 @@ export class CursorIdleAddon implements ITerminalAddon {
       return;
     }
     terminal.options.cursorBlink = false;
+    this.stopBlink();
   };
+
+  private readonly blink = () => {
+    this.blinkTimer = null;
+    if (!this.terminal?.options.cursorBlink || !this.hasFocus()) {
+      this.stopBlink();
+      return;
+    }
+    this.setHidden(!this.hidden);
+    this.blinkTimer = setTimeout(this.blink, this.blinkHalf);
+  };
+
+  private stopBlink(): void {
+    if (this.blinkTimer) clearTimeout(this.blinkTimer);
+    this.blinkTimer = null;
+    this.setHidden(false);
+  }
+
+  private setHidden(hidden: boolean): void {
+    if (this.hidden === hidden) return;
+    this.hidden = hidden;
+    this.terminal?.element?.querySelector(".xterm-rows")?.classList.toggle(CURSOR_HIDDEN_CLASS, hidden);
+  }
+
+  private hasFocus(): boolean {
+    const textarea = this.terminal?.textarea;
+    return !!textarea && document.activeElement === textarea && document.hasFocus();
+  }
 }
