@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/expanded_path.hpp"
+#include "base/expanded_path.hpp"
 #include "gitdiff/diff_stat.hpp"
 #include "base/process/process.hpp"
 
@@ -75,7 +75,7 @@ void compute_diff_stat(benchmark::State& state) {
   const std::string root = repository().root.string();
   size_t files = 0;
   for (auto _ : state) {
-    auto stat = gitdiff::compute_diff_stat(root, commands::expanded_path());
+    auto stat = gitdiff::compute_diff_stat(root, expanded_path());
     files = stat.files.size();
     benchmark::DoNotOptimize(stat);
   }
@@ -90,7 +90,7 @@ void git_runs_only(benchmark::State& state) {
       {"status", "--porcelain", "-z"},
   };
   for (auto _ : state) {
-    const std::string search_path = commands::expanded_path();
+    const std::string search_path = expanded_path();
     const auto program = process::find_program("git", search_path);
     for (const auto& args : runs) {
       process::Command command(*program, args);

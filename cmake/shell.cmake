@@ -1,5 +1,5 @@
 # The shell's page bridge (src/shell/gtk/bridge.js), compiled into the library
-# as a string constant. Included after quillpane_lib is defined.
+# as a string constant. Included after quillpane_shell is defined.
 #
 # In script mode (cmake -P) this file writes that source file itself.
 if(CMAKE_SCRIPT_MODE_FILE)
@@ -28,4 +28,4 @@ add_custom_command(
   DEPENDS ${QUILLPANE_BRIDGE_JS} ${CMAKE_CURRENT_LIST_FILE}
   COMMENT "Embedding the page bridge script"
   VERBATIM)
-target_sources(quillpane_lib PRIVATE ${QUILLPANE_BRIDGE_CPP})
+target_sources(quillpane_shell PRIVATE ${QUILLPANE_BRIDGE_CPP})

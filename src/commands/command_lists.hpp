@@ -1,5 +1,5 @@
 #pragma once
-// The commands of each subsystem, gathered by the dispatcher into its table.
+// The commands of each subsystem, gathered into the one table.
 #include "lib/command.hpp"
 
 namespace quillpane::commands {

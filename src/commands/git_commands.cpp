@@ -17,9 +17,6 @@ using dispatcher::reply_error;
 
 constexpr const char* kWatchQueue = "worktree-watch";
 
-// Answers null or the error text.
-void reply_status(shell::Invocation& call, const Status& status) { dispatcher::reply(call, status); }
-
 // Worktree and branch operations.
 
 void git_worktree_list(App&, shell::Invocation& call) {
@@ -43,7 +40,7 @@ void git_worktree_remove(App&, shell::Invocation& call) {
   auto read = in.read(args::req<std::string>("rootPath"), args::req<std::string>("worktreePath"));
   if (!read) return reply_error(call, read.error());
   auto& [root_path, worktree_path] = *read;
-  reply_status(call, worktree::remove_worktree(root_path, worktree_path));
+  reply(call, worktree::remove_worktree(root_path, worktree_path));
 }
 
 void git_worktree_status(App&, shell::Invocation& call) {
@@ -65,7 +62,7 @@ void git_branch_delete(App&, shell::Invocation& call) {
   auto read = in.read(args::req<std::string>("rootPath"), args::req<std::string>("branchName"));
   if (!read) return reply_error(call, read.error());
   auto& [root_path, branch_name] = *read;
-  reply_status(call, worktree::delete_branch(root_path, branch_name));
+  reply(call, worktree::delete_branch(root_path, branch_name));
 }
 
 void git_worktree_rename(App&, shell::Invocation& call) {
@@ -73,7 +70,7 @@ void git_worktree_rename(App&, shell::Invocation& call) {
   auto read = in.read(args::req<std::string>("worktreePath"), args::req<std::string>("newBranchName"));
   if (!read) return reply_error(call, read.error());
   auto& [worktree_path, new_branch_name] = *read;
-  reply_status(call, worktree::rename_branch(worktree_path, new_branch_name));
+  reply(call, worktree::rename_branch(worktree_path, new_branch_name));
 }
 
 void git_current_branch(App&, shell::Invocation& call) {
@@ -115,31 +112,28 @@ void get_worktree(App&, shell::Invocation& call) {
   args::Reader in(call.command, call.args);
   auto id = in.required<std::string>("id");
   if (!id) return reply_error(call, id.error());
-  auto record = worktree::db_get(*id);
-  if (!record) return reply_error(call, record.error());
-  if (!*record) return call.responder->resolve_null();
-  call.responder->resolve(nlohmann::ordered_json(**record));
+  reply(call, worktree::db_get(*id));
 }
 
 void save_worktree(App&, shell::Invocation& call) {
   args::Reader in(call.command, call.args);
   auto config = in.required<worktree::WorktreeConfig>("config");
   if (!config) return reply_error(call, config.error());
-  reply_status(call, worktree::db_save(*config));
+  reply(call, worktree::db_save(*config));
 }
 
 void delete_worktree(App&, shell::Invocation& call) {
   args::Reader in(call.command, call.args);
   auto id = in.required<std::string>("id");
   if (!id) return reply_error(call, id.error());
-  reply_status(call, worktree::db_delete(*id));
+  reply(call, worktree::db_delete(*id));
 }
 
 void save_worktrees_order(App&, shell::Invocation& call) {
   args::Reader in(call.command, call.args);
   auto worktrees = in.required<std::vector<worktree::WorktreeConfig>>("worktrees");
   if (!worktrees) return reply_error(call, worktrees.error());
-  reply_status(call, worktree::db_save_order(*worktrees));
+  reply(call, worktree::db_save_order(*worktrees));
 }
 
 // Watching.
@@ -148,7 +142,7 @@ void watch_worktrees(App& app, shell::Invocation& call) {
   args::Reader in(call.command, call.args);
   auto root_path = in.required<std::string>("rootPath");
   if (!root_path) return reply_error(call, root_path.error());
-  reply_status(call, worktree::start_watching(*root_path, app.shell));
+  reply(call, worktree::start_watching(*root_path, app.shell));
 }
 
 void unwatch_worktrees(App&, shell::Invocation& call) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "commands/command_table.hpp"
 #include "db/database.hpp"
 #include "db/test_support.hpp"
 #include "lib/context/context.hpp"
@@ -21,7 +22,7 @@ class GitCommands : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(context_.ok()) << context_.error();
-    startup::install_handlers(app_);
+    startup::install_handlers(app_, commands::table());
     db::DATABASE.reset_for_tests();
     auto connection = db::open_database(data_.path());
     ASSERT_TRUE(connection.ok()) << connection.error();

@@ -14,28 +14,13 @@ namespace {
 using dispatcher::Mode;
 using dispatcher::reply;
 using dispatcher::reply_error;
+using dispatcher::reply_later;
 
 constexpr const char* kNoManager = "PTY manager not initialized";
 
 const std::shared_ptr<spdlog::logger>& pty_log() {
   static const auto logger = logging::get("quillpane_lib::commands::pty");
   return logger;
-}
-
-void answer(shell::Invocation& call, const Status& status) { reply(call, status); }
-
-void answer(shell::Invocation& call, const Result<std::optional<std::string>>& value) {
-  if (!value) return reply_error(call, value.error());
-  if (!*value) return call.responder->resolve_null();
-  call.responder->resolve(nlohmann::json(**value));
-}
-
-// Answers the page once the writer has carried the message out.
-pty::Completion answer_when_done(const shell::Invocation& call) {
-  return [responder = call.responder](const Status& status) {
-    if (status) responder->resolve_null();
-    else responder->reject(status.error());
-  };
 }
 
 // Registered on the main thread in call order, so that a kill called after it
@@ -51,7 +36,7 @@ void pty_spawn(App& app, shell::Invocation& call) {
   auto ticket = manager->begin_spawn(std::get<0>(*read), std::get<4>(*read));
   runtime::shared().spawn([&app, manager, ticket, call, read = std::move(read).value()]() mutable {
     auto& [id, cwd, cols, rows, window_label, shell] = read;
-    answer(call, manager->finish_spawn(ticket, id, std::move(cwd), cols, rows, app.shell, std::move(window_label),
+    reply(call, manager->finish_spawn(ticket, id, std::move(cwd), cols, rows, app.shell, std::move(window_label),
                                        std::move(shell)));
   });
 }
@@ -66,7 +51,7 @@ void pty_write(App&, shell::Invocation& call) {
   auto* manager = pty::PTY_MANAGER.get();
   if (!manager) return reply_error(call, kNoManager);
   if (auto owned = manager->verify_ownership(id, call.window); !owned) return reply(call, owned);
-  if (auto queued = manager->write(id, std::move(data), answer_when_done(call)); !queued) reply(call, queued);
+  if (auto queued = manager->write(id, std::move(data), reply_later(call)); !queued) reply(call, queued);
 }
 
 void pty_resize(App&, shell::Invocation& call) {
@@ -78,7 +63,7 @@ void pty_resize(App&, shell::Invocation& call) {
   auto* manager = pty::PTY_MANAGER.get();
   if (!manager) return reply_error(call, kNoManager);
   if (auto owned = manager->verify_ownership(id, call.window); !owned) return reply(call, owned);
-  if (auto queued = manager->resize(id, cols, rows, answer_when_done(call)); !queued) reply(call, queued);
+  if (auto queued = manager->resize(id, cols, rows, reply_later(call)); !queued) reply(call, queued);
 }
 
 void pty_kill(App&, shell::Invocation& call) {
@@ -88,7 +73,7 @@ void pty_kill(App&, shell::Invocation& call) {
   auto& [id, window_label] = *read;
   auto* manager = pty::PTY_MANAGER.get();
   if (!manager) return reply_error(call, kNoManager);
-  answer(call, manager->kill(id, window_label));
+  reply(call, manager->kill(id, window_label));
 }
 
 void pty_session_exists(App&, shell::Invocation& call) {
@@ -140,7 +125,7 @@ void pty_get_session_window(App&, shell::Invocation& call) {
   if (!id) return reply_error(call, id.error());
   auto* manager = pty::PTY_MANAGER.get();
   if (!manager) return reply_error(call, kNoManager);
-  answer(call, manager->get_session_window(*id));
+  reply(call, manager->get_session_window(*id));
 }
 
 void pty_has_running_process(App&, shell::Invocation& call) {
@@ -158,7 +143,7 @@ void pty_get_cwd(App&, shell::Invocation& call) {
   if (!id) return reply_error(call, id.error());
   auto* manager = pty::PTY_MANAGER.get();
   if (!manager) return reply_error(call, kNoManager);
-  answer(call, manager->get_cwd(*id));
+  reply(call, manager->get_cwd(*id));
 }
 
 void pty_rename_session(App&, shell::Invocation& call) {
@@ -168,7 +153,7 @@ void pty_rename_session(App&, shell::Invocation& call) {
   auto& [old_id, new_id] = *read;
   auto* manager = pty::PTY_MANAGER.get();
   if (!manager) return reply_error(call, kNoManager);
-  answer(call, manager->rename_session(old_id, new_id));
+  reply(call, manager->rename_session(old_id, new_id));
 }
 
 void pty_get_all_foreground_processes(App&, shell::Invocation& call) {

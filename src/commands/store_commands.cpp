@@ -68,21 +68,13 @@ using shell::Invocation;
 // effect one at a time, in the order they were made.
 constexpr const char* kStoreQueue = "store";
 
-// Answers a store result: null or a value, or the error text.
-void answer(Invocation& call, const Status& status) { reply(call, status); }
-template <class T>
-  requires(!std::is_void_v<T>)
-void answer(Invocation& call, Result<T>&& result) {
-  reply(call, std::move(result));
-}
-
 // Reads one required argument and hands it to `store`, answering its result.
 template <class T, class Store>
 void with_argument(Invocation& call, const char* key, Store store) {
   args::Reader in(call.command, call.args);
   auto value = in.required<T>(key);
   if (!value) return reply_error(call, value.error());
-  answer(call, store(*value));
+  reply(call, store(*value));
 }
 
 void list_projects(App&, Invocation& call) {
@@ -105,7 +97,7 @@ void save_groups_order(App&, Invocation& call) {
   with_argument<std::vector<config::ProjectGroup>>(call, "groups", config::groups::save_order);
 }
 
-void notes_get_config(App&, Invocation& call) { reply(call, Result<notes::NotesConfig>(notes::config::get())); }
+void notes_get_config(App&, Invocation& call) { reply(call, notes::config::get()); }
 void notes_save_config(App&, Invocation& call) {
   with_argument<notes::NotesConfig>(call, "config", notes::config::save);
 }
@@ -130,14 +122,14 @@ void notes_copy_image(App& app, Invocation& call) {
 }
 
 void get_settings(App&, Invocation& call) {
-  reply(call, Result<config::settings::SettingsData>(config::settings::get()));
+  reply(call, config::settings::get());
 }
 void save_settings(App&, Invocation& call) {
   with_argument<config::settings::SettingsData>(call, "settings", config::settings::save);
 }
 
 void get_workspaces(App&, Invocation& call) {
-  reply(call, Result<config::workspaces::WorkspaceData>(config::workspaces::get()));
+  reply(call, config::workspaces::get());
 }
 void save_workspaces(App&, Invocation& call) {
   with_argument<config::workspaces::WorkspaceData>(call, "data", config::workspaces::save);
@@ -166,7 +158,7 @@ void save_window_session(App&, Invocation& call) {
   session.width = width;
   session.height = height;
   session.is_maximized = maximized;
-  answer(call, config::sessions::save_session(session));
+  reply(call, config::sessions::save_session(session));
 }
 
 void delete_window_session(App&, Invocation& call) {

@@ -4,6 +4,7 @@
 #include <future>
 #include <vector>
 
+#include "commands/command_table.hpp"
 #include "config/store_test_support.hpp"
 #include "lib/context/context.hpp"
 #include "lib/startup.hpp"
@@ -23,7 +24,7 @@ class StoreCommands : public ::testing::Test {
     ASSERT_TRUE(built) << built.error();
     context_ = std::make_unique<context::Context>(std::move(built).value());
     app_ = std::make_unique<App>(App{shell_, *context_});
-    startup::install_handlers(*app_);
+    startup::install_handlers(*app_, commands::table());
   }
 
   CallAnswer call(const std::string& command, json args = json::object()) {

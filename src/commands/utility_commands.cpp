@@ -8,11 +8,12 @@
 #include "commands/command_lists.hpp"
 #include "commands/directory_creation.hpp"
 #include "commands/editors.hpp"
-#include "commands/expanded_path.hpp"
+#include "base/expanded_path.hpp"
 #include "commands/file_openers.hpp"
 #include "gitdiff/diff_stat.hpp"
 #include "gitdiff/file_diff.hpp"
 #include "base/home_dir.hpp"
+#include "base/logging.hpp"
 #include "scanner/folder_scan.hpp"
 #include "scanner/path_info.hpp"
 #include "scanner/project_hints.hpp"
@@ -127,6 +128,15 @@ void clipboard_write(App& app, shell::Invocation& call) {
   call.responder->resolve_null();
 }
 
+// The page's own log lines, in the native log.
+void js_log(App&, shell::Invocation& call) {
+  args::Reader in(call.command, call.args);
+  auto message = in.required<std::string>("message");
+  if (!message) return reply_error(call, message.error());
+  logging::get("quillpane_lib::commands")->debug("[JS] {}", *message);
+  call.responder->resolve_null();
+}
+
 // Git diffs.
 
 void git_diff_stat(App&, shell::Invocation& call) {
@@ -182,6 +192,7 @@ dispatcher::CommandList utility_commands() {
       {"git_diff_stat", Mode::Async, git_diff_stat, {}},
       {"git_diff_file", Mode::Async, git_diff_file, {}},
       {"git_diff_all_files", Mode::Async, git_diff_all_files, {}},
+      {"js_log", Mode::Sync, js_log, {}},
   };
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/command_table.hpp"
 #include "commands/blocking_task.hpp"
 #include "commands/editors.hpp"
 #include "gitdiff/test_repo.hpp"
@@ -50,7 +51,7 @@ class UtilityCommands : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(context_.ok()) << context_.error();
-    startup::install_handlers(app_);
+    startup::install_handlers(app_, commands::table());
   }
 
   shell::CallAnswer call(const std::string& command, json args = json::object()) {

@@ -15,15 +15,9 @@ namespace {
 using dispatcher::Mode;
 using dispatcher::reply;
 using dispatcher::reply_error;
+using dispatcher::reply_later;
 using registry::kRegistryNotInitialized;
 using registry::PROJECT_REGISTRY;
-
-void answer(shell::Invocation& call, const Status& status) { reply(call, status); }
-
-void answer_label(shell::Invocation& call, const std::optional<std::string>& label) {
-  if (!label) return call.responder->resolve_null();
-  call.responder->resolve(nlohmann::json(*label));
-}
 
 // Registry.
 
@@ -34,7 +28,7 @@ void registry_try_claim(App&, shell::Invocation& call) {
   auto& [key, label] = *read;
   auto* registry = PROJECT_REGISTRY.get();
   if (!registry) return reply_error(call, kRegistryNotInitialized);
-  answer_label(call, registry->try_claim(key, label));
+  reply(call, registry->try_claim(key, label));
 }
 
 void registry_force_claim(App&, shell::Invocation& call) {
@@ -64,7 +58,7 @@ void registry_get_owner(App&, shell::Invocation& call) {
   if (!key) return reply_error(call, key.error());
   auto* registry = PROJECT_REGISTRY.get();
   if (!registry) return reply_error(call, kRegistryNotInitialized);
-  answer_label(call, registry->get_owner(*key));
+  reply(call, registry->get_owner(*key));
 }
 
 void registry_set_tab_order(App& app, shell::Invocation& call) {
@@ -72,7 +66,7 @@ void registry_set_tab_order(App& app, shell::Invocation& call) {
   auto read = in.read(args::req<std::string>("windowLabel"), args::req<std::vector<std::string>>("projectIds"));
   if (!read) return reply_error(call, read.error());
   auto& [label, keys] = *read;
-  answer(call, registry::set_tab_order_of_open_window(app.shell, label, std::move(keys)));
+  reply(call, registry::set_tab_order_of_open_window(app.shell, label, std::move(keys)));
 }
 
 void registry_get_global_tab_order(App& app, shell::Invocation& call) {
@@ -111,7 +105,7 @@ void create_group_window(App& app, shell::Invocation& call) {
                       args::opt<std::vector<std::string>>("sessionIds"));
   if (!read) return reply_error(call, read.error());
   auto& [project_ids, group_name, session_ids] = *read;
-  answer(call, windows::create_group_window(app.shell, project_ids, group_name, session_ids));
+  reply(call, windows::create_group_window(app.shell, project_ids, group_name, session_ids));
 }
 
 void create_notes_window(App& app, shell::Invocation& call) {
@@ -121,13 +115,13 @@ void create_notes_window(App& app, shell::Invocation& call) {
   reply(call, windows::create_notes_window(app.shell, *project_id));
 }
 
-void close_window(App& app, shell::Invocation& call) { answer(call, windows::close_window(app.shell, call.window)); }
+void close_window(App& app, shell::Invocation& call) { reply(call, windows::close_window(app.shell, call.window)); }
 
 void focus_window(App& app, shell::Invocation& call) {
   args::Reader in(call.command, call.args);
   auto label = in.required<std::string>("windowLabel");
   if (!label) return reply_error(call, label.error());
-  answer(call, windows::focus_window(app.shell, *label));
+  reply(call, windows::focus_window(app.shell, *label));
 }
 
 void navigate_to_tab(App& app, shell::Invocation& call) {
@@ -135,7 +129,7 @@ void navigate_to_tab(App& app, shell::Invocation& call) {
   auto read = in.read(args::req<std::string>("windowLabel"), args::req<std::string>("tabId"));
   if (!read) return reply_error(call, read.error());
   auto& [label, tab_id] = *read;
-  answer(call, windows::navigate_to_tab(app.shell, label, tab_id));
+  reply(call, windows::navigate_to_tab(app.shell, label, tab_id));
 }
 
 void get_window_at_position(App& app, shell::Invocation& call) {
@@ -145,7 +139,7 @@ void get_window_at_position(App& app, shell::Invocation& call) {
   auto& [x, y, exclude] = *read;
   auto found = windows::window_at_position(app.shell, x, y, exclude);
   if (!found) return reply_error(call, found.error());
-  answer_label(call, *found);
+  reply(call, *found);
 }
 
 // Transfers.
@@ -157,7 +151,7 @@ void transfer_tab_to_window(App& app, shell::Invocation& call) {
                       args::opt<std::vector<std::string>>("sessionIds"));
   if (!read) return reply_error(call, read.error());
   auto& [project_id, worktree_id, source, target, session_ids] = *read;
-  answer(call, windows::transfer_tab_to_window(app.shell, {std::move(project_id), std::move(worktree_id),
+  reply(call, windows::transfer_tab_to_window(app.shell, {std::move(project_id), std::move(worktree_id),
                                                           std::move(source), std::move(target),
                                                           std::move(session_ids)}));
 }
@@ -172,7 +166,7 @@ void transfer_pane_to_window(App& app, shell::Invocation& call) {
   windows::PaneTransfer transfer;
   std::tie(transfer.source_project_id, transfer.pane_id, transfer.old_session_id, transfer.new_session_id,
            transfer.source_window, transfer.target_window, transfer.pane_data) = std::move(*read);
-  answer(call, windows::transfer_pane_to_window(app.shell, transfer));
+  reply(call, windows::transfer_pane_to_window(app.shell, transfer));
 }
 
 // Drag ghost and cursor follow.
@@ -197,7 +191,7 @@ void destroy_ghost_window(App& app, shell::Invocation& call) {
   args::Reader in(call.command, call.args);
   auto label = in.required<std::string>("windowLabel");
   if (!label) return reply_error(call, label.error());
-  answer(call, windows::destroy_ghost_window(app.shell, *label));
+  reply(call, windows::destroy_ghost_window(app.shell, *label));
 }
 
 void start_cursor_follow(App& app, shell::Invocation& call) {
@@ -219,6 +213,12 @@ void stop_cursor_follow(App&, shell::Invocation& call) {
   call.responder->resolve_null();
 }
 
+void get_cursor_position(App& app, shell::Invocation& call) {
+  auto pos = app.shell.cursor_position();
+  if (!pos) return call.responder->resolve_null();
+  call.responder->resolve(nlohmann::json::array({pos->x, pos->y}));
+}
+
 // Running a command in a pane.
 
 void run_in_pane(App& app, shell::Invocation& call) {
@@ -228,10 +228,7 @@ void run_in_pane(App& app, shell::Invocation& call) {
   if (!read) return reply_error(call, read.error());
   auto& [project_id, pane_id, command] = *read;
   windows::run_in_pane(app.shell, {std::move(project_id), std::move(pane_id), std::move(command)},
-                       [responder = call.responder](const Status& status) {
-                         if (status) responder->resolve_null();
-                         else responder->reject(status.error());
-                       });
+                       reply_later(call));
 }
 
 }  // namespace
@@ -258,6 +255,7 @@ dispatcher::CommandList window_commands() {
       {"destroy_ghost_window", Mode::Sync, destroy_ghost_window, {}},
       {"start_cursor_follow", Mode::Async, start_cursor_follow, {}},
       {"stop_cursor_follow", Mode::Sync, stop_cursor_follow, {}},
+      {"get_cursor_position", Mode::Sync, get_cursor_position, {}},
       {"run_in_pane", Mode::Async, run_in_pane, {}},
   };
 }

@@ -14,8 +14,8 @@ namespace {
 
 constexpr std::array<std::string_view, 6> kGroupKeys = {"id", "name", "color", "createdAt", "updatedAt", "notes"};
 
-Result<std::vector<notes::NoteItem>> note_list(const json& value) {
-  return fields::list<notes::NoteItem>(value, notes::note_from_json);
+Result<std::vector<NoteItem>> note_list(const json& value) {
+  return fields::list<NoteItem>(value, note_from_json);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/result.hpp"
-#include "notes/note_item.hpp"
+#include "config/note_item.hpp"
 
 namespace quillpane::config {
 
@@ -18,7 +18,7 @@ struct ProjectGroup {
   std::optional<std::string> color;
   std::string created_at;
   std::string updated_at;
-  std::optional<std::vector<notes::NoteItem>> notes;
+  std::optional<std::vector<NoteItem>> notes;
   // Keys the record does not define, kept as one object (sorted by key).
   nlohmann::json extra = nlohmann::json::object();
 };

@@ -9,7 +9,6 @@
 namespace quillpane::config::storage {
 namespace {
 
-using notes::NoteItem;
 
 constexpr const char* kNoteColumns = "id, content, attachments, category_values, starred, created_at, updated_at";
 
@@ -33,8 +32,8 @@ Result<NoteItem> read_note(const db::Statement& row, int first) {
   if (!updated_at) return err(updated_at.error());
   note.id = std::move(id).value();
   note.content = std::move(content).value();
-  note.attachments = notes::attachments_from_text(*attachments);
-  note.category_values = notes::category_values_from_text(*category_values);
+  note.attachments = attachments_from_text(*attachments);
+  note.category_values = category_values_from_text(*category_values);
   note.starred = *starred != 0;
   note.created_at = std::move(created_at).value();
   note.updated_at = std::move(updated_at).value();
@@ -106,8 +105,8 @@ Status NoteInserter::insert_all(const std::optional<std::string>& owner_id, cons
     statement_.reset();
     for (auto bound : {statement_.bind_text(1, note.id), statement_.bind_text(2, owner_type_),
                        statement_.bind_optional_text(3, owner_id), statement_.bind_text(4, note.content),
-                       statement_.bind_text(5, notes::attachments_text(note.attachments)),
-                       statement_.bind_text(6, notes::category_values_text(note.category_values)),
+                       statement_.bind_text(5, attachments_text(note.attachments)),
+                       statement_.bind_text(6, category_values_text(note.category_values)),
                        statement_.bind_int64(7, note.starred ? 1 : 0), statement_.bind_int64(8, sort_order++),
                        statement_.bind_text(9, note.created_at), statement_.bind_text(10, note.updated_at)}) {
       if (!bound) return bound;

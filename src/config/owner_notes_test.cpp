@@ -9,11 +9,10 @@ namespace quillpane::config::storage {
 namespace {
 
 using nlohmann::json;
-using notes::NoteItem;
 using testing::TempStore;
 
 NoteItem note(const std::string& id) {
-  auto parsed = notes::note_from_json({{"id", id}, {"content", "text " + id}, {"createdAt", "c"}, {"updatedAt", "u"}});
+  auto parsed = note_from_json({{"id", id}, {"content", "text " + id}, {"createdAt", "c"}, {"updatedAt", "u"}});
   if (!parsed) throw std::runtime_error(parsed.error());
   return std::move(parsed).value();
 }
@@ -124,7 +123,7 @@ TEST(OwnerNotes, ANoteArgumentIsReadStrictly) {
       {"text", "invalid type: string \"text\", expected struct NoteItem"},
   };
   for (const auto& c : cases) {
-    auto parsed = notes::note_from_json(c.value);
+    auto parsed = note_from_json(c.value);
     ASSERT_FALSE(parsed) << c.value;
     EXPECT_EQ(parsed.error(), c.error);
   }

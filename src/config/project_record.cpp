@@ -32,8 +32,8 @@ Result<NativeTerminal> native_terminal(const json& value) {
   return err("unknown variant `" + *text + "`, expected `iterm` or `terminal`");
 }
 
-Result<std::vector<notes::NoteItem>> note_list(const json& value) {
-  return fields::list<notes::NoteItem>(value, notes::note_from_json);
+Result<std::vector<NoteItem>> note_list(const json& value) {
+  return fields::list<NoteItem>(value, note_from_json);
 }
 
 Result<std::vector<PinnedServer>> server_list(const json& value) {

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/result.hpp"
-#include "notes/note_item.hpp"
+#include "config/note_item.hpp"
 
 namespace quillpane::config {
 
@@ -42,7 +42,7 @@ struct ProjectConfig {
   std::optional<std::string> group_id;
   std::optional<bool> is_temporary;
   bool starred = false;
-  std::optional<std::vector<notes::NoteItem>> notes;
+  std::optional<std::vector<NoteItem>> notes;
   std::optional<std::vector<PinnedServer>> pinned_servers;
   // Keys the record does not define, kept as one object (sorted by key).
   nlohmann::json extra = nlohmann::json::object();

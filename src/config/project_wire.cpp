@@ -53,7 +53,7 @@ class Writer {
   std::string& out_;
 };
 
-void write_note(Writer& w, const notes::NoteItem& note) {
+void write_note(Writer& w, const NoteItem& note) {
   w.raw('{');
   w.key("id", true);
   w.string(note.id);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/expanded_path.hpp"
+#include "base/expanded_path.hpp"
 #include "worktree/test_repo.hpp"
 
 namespace quillpane::gitdiff::testing {
@@ -48,6 +48,6 @@ class TestRepo {
 };
 
 // The search path the commands use.
-inline std::string test_search_path() { return commands::expanded_path(); }
+inline std::string test_search_path() { return expanded_path(); }
 
 }  // namespace quillpane::gitdiff::testing

@@ -124,15 +124,17 @@ void on_loop_ready(App& app) {
   if (auto s = run_setup(app); !s) fatal("error while running the application: setup failed: " + s.error());
 }
 
-void install_handlers(App& app) {
+void install_handlers(App& app, dispatcher::CommandList commands) {
   app.shell.set_command_handler(
-      [&app](shell::Invocation call) { return dispatcher::invoke_handler(app, std::move(call)); });
+      [&app, dispatcher = std::make_shared<dispatcher::Dispatcher>(std::move(commands))](shell::Invocation call) {
+        return dispatcher->invoke(app, std::move(call));
+      });
   app.shell.set_window_event_handler(
       [&app](const shell::WindowEvent& event) { windows::on_window_event(app.shell, event); });
   app.shell.set_exit_requested_handler([&app] { windows::on_exit_requested(app.shell); });
 }
 
-int run(int argc, char** argv) {
+int run(int argc, char** argv, dispatcher::CommandList commands) {
   logging::init();
   // Ready by the time the first page is made, which waits for it.
   shell::gtk::start_listing_font_families();
@@ -171,7 +173,7 @@ int run(int argc, char** argv) {
   }
 
   App app{*shell, context};
-  install_handlers(app);
+  install_handlers(app, std::move(commands));
   log()->info("Starting {} {}", context.package.product_name, context.package.version);
   const int status = shell->run([&app, &instance] {
     on_loop_ready(app);

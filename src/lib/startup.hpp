@@ -3,13 +3,14 @@
 // (a later start of the same folder hands over to the running instance and
 // ends), the shell and the setup routine that fills the process-wide cells
 // before any command is served.
-#include "lib/context/app.hpp"
 #include "base/result.hpp"
+#include "lib/command.hpp"
+#include "lib/context/app.hpp"
 
 namespace quillpane::startup {
 
-// The executable's whole work; returns the exit status.
-int run(int argc, char** argv);
+// The executable's whole work, serving `commands` to the pages; returns the exit status.
+int run(int argc, char** argv, dispatcher::CommandList commands);
 
 // What the event loop does once it is ready: create the configured windows,
 // install nothing further, run the setup routine (a failure ends the process).
@@ -19,7 +20,7 @@ void on_loop_ready(App& app);
 // registry, then restores saved windows.
 Status run_setup(App& app);
 
-// Wires the command dispatcher and the handlers into a shell.
-void install_handlers(App& app);
+// Wires a dispatcher of `commands` and the window handlers into a shell.
+void install_handlers(App& app, dispatcher::CommandList commands);
 
 }  // namespace quillpane::startup

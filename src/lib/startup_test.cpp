@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "commands/command_table.hpp"
 #include "config/settings.hpp"
 #include "config/workspaces.hpp"
 #include "db/database.hpp"
@@ -55,7 +56,7 @@ TEST_F(StartupTest, MainWindowThenSetupInItsFixedOrder) {
   auto context = context::build();
   ASSERT_TRUE(context) << context.error();
   App app{shell, *context};
-  install_handlers(app);
+  install_handlers(app, commands::table());
 
   on_loop_ready(app);
 
@@ -131,7 +132,7 @@ TEST_F(StartupTest, TheQuickTerminalsShellStartsWithSetupWhenTheMainWindowHasNoT
     reset_cells();
     shell::MemoryShell shell(data_dir);
     App app{shell, *context};
-    install_handlers(app);
+    install_handlers(app, commands::table());
     on_loop_ready(app);
     const bool started = pty::PTY_MANAGER.get()->exists(id);
     before_quit();

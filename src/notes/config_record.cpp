@@ -48,7 +48,7 @@ Result<std::vector<NoteCategory>> category_list(const json& value) {
   return fields::list<NoteCategory>(value, category_from_json);
 }
 
-Result<std::vector<NoteItem>> note_list(const json& value) { return fields::list<NoteItem>(value, note_from_json); }
+Result<std::vector<NoteItem>> note_list(const json& value) { return fields::list<NoteItem>(value, quillpane::config::note_from_json); }
 
 Result<CategoryFilters> filter_map(const json& value) {
   if (!value.is_object()) return fields::invalid_type(value, "a map");

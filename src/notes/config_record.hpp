@@ -9,9 +9,12 @@
 #include <nlohmann/json.hpp>
 
 #include "base/result.hpp"
-#include "notes/note_item.hpp"
+#include "config/note_item.hpp"
 
 namespace quillpane::notes {
+
+// Notes are the record projects and groups carry too.
+using quillpane::config::NoteItem;
 
 struct NoteCategoryValue {
   std::string id;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "commands/command_table.hpp"
 #include "db/test_support.hpp"
 #include "lib/context/context.hpp"
 #include "lib/startup.hpp"
@@ -28,7 +29,7 @@ class SessionFixture : public ::testing::Test {
     ASSERT_TRUE(built) << built.error();
     context_ = std::make_unique<context::Context>(std::move(built).value());
     app_ = std::make_unique<App>(App{shell, *context_});
-    startup::install_handlers(*app_);
+    startup::install_handlers(*app_, commands::table());
   }
   // Ends every session while the shell they send to still exists.
   void TearDown() override { PTY_MANAGER.reset_for_tests(); }

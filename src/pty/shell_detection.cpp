@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-#include "commands/expanded_path.hpp"
+#include "base/expanded_path.hpp"
 #include "base/text/trim.hpp"
 #include "base/text/utf8_validator.hpp"
 #include "pty/which.hpp"
@@ -102,7 +102,7 @@ std::vector<ShellInfo> detect_shells_with(const ShellLookup& lookup, const std::
 }
 
 std::vector<ShellInfo> detect_shells() {
-  const std::string search_path = commands::expanded_path();
+  const std::string search_path = expanded_path();
   return detect_shells_with([&](const std::string& name) { return run_which(name, search_path); }, "/etc/shells");
 }
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <system_error>
 
-#include "commands/mime_types.hpp"
+#include "storage/mime_types.hpp"
 #include "base/unique_fd.hpp"
 #include "base/files/regular_file.hpp"
 
@@ -95,7 +95,7 @@ Result<std::string> save_note_image(const fs::path& data_dir, const std::vector<
                                     const std::string& mime_type) {
   auto dir = ensure_images_dir(data_dir);
   if (!dir) return err(dir.error());
-  const fs::path path = *dir / (new_uuid_v4() + "." + commands::mime_type_to_ext(mime_type));
+  const fs::path path = *dir / (new_uuid_v4() + "." + mime_type_to_ext(mime_type));
   auto written = write_beside_then_rename(path, [&](const fs::path& partial) { return write_all(partial, data); });
   if (!written) return err("Failed to write file: " + written.error());
   return path_answer(path);

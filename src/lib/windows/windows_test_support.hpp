@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "commands/command_table.hpp"
 #include "config/project_storage.hpp"
 #include "db/database.hpp"
 #include "db/test_support.hpp"
@@ -66,7 +67,7 @@ class WindowsFixture : public ::testing::Test {
     ASSERT_TRUE(built) << built.error();
     context_ = std::make_unique<context::Context>(std::move(built).value());
     app_ = std::make_unique<App>(App{shell, *context_});
-    startup::install_handlers(*app_);
+    startup::install_handlers(*app_, commands::table());
     ASSERT_TRUE(shell.create_window(context_->main_window));
   }
   void TearDown() override {

@@ -1,10 +1,10 @@
-#include "commands/expanded_path.hpp"
+#include "base/expanded_path.hpp"
 
 #include <cstdlib>
 
 #include "base/text/utf8_validator.hpp"
 
-namespace quillpane::commands {
+namespace quillpane {
 
 std::string expanded_path() {
   std::string path = "/usr/local/bin:/opt/homebrew/bin:/opt/homebrew/sbin:";
@@ -15,4 +15,4 @@ std::string expanded_path() {
   return path;
 }
 
-}  // namespace quillpane::commands
+}  // namespace quillpane

@@ -1,11 +1,11 @@
-#include "notes/note_item.hpp"
+#include "config/note_item.hpp"
 
 #include "config/field_reader.hpp"
 #include "config/json_text.hpp"
 
-namespace quillpane::notes {
+namespace quillpane::config {
 
-namespace fields = config::fields;
+
 using nlohmann::json;
 using nlohmann::ordered_json;
 
@@ -91,4 +91,4 @@ std::map<std::string, std::string> category_values_from_text(std::string_view te
   return std::move(values).value();
 }
 
-}  // namespace quillpane::notes
+}  // namespace quillpane::config

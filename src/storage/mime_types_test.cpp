@@ -1,8 +1,8 @@
-#include "commands/mime_types.hpp"
+#include "storage/mime_types.hpp"
 
 #include <gtest/gtest.h>
 
-namespace quillpane::commands {
+namespace quillpane::storage {
 namespace {
 
 TEST(MimeTypeToExt, OnlyExactTypesOfTheTableMatch) {
@@ -26,4 +26,4 @@ TEST(MimeTypeToExt, OnlyExactTypesOfTheTableMatch) {
 }
 
 }  // namespace
-}  // namespace quillpane::commands
+}  // namespace quillpane::storage

@@ -3,10 +3,10 @@
 #include <string>
 #include <string_view>
 
-namespace quillpane::commands {
+namespace quillpane::storage {
 
 // The extension (no dot) of an exactly matching, case-sensitive MIME type;
 // "bin" for any other text, parameters and the empty text included.
 std::string mime_type_to_ext(std::string_view mime_type);
 
-}  // namespace quillpane::commands
+}  // namespace quillpane::storage

@@ -1,9 +1,9 @@
-#include "commands/mime_types.hpp"
+#include "storage/mime_types.hpp"
 
 #include <array>
 #include <utility>
 
-namespace quillpane::commands {
+namespace quillpane::storage {
 namespace {
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 27> kExtensions = {{
@@ -44,4 +44,4 @@ std::string mime_type_to_ext(std::string_view mime_type) {
   return "bin";
 }
 
-}  // namespace quillpane::commands
+}  // namespace quillpane::storage

@@ -9,7 +9,7 @@
 
 #include "base/result.hpp"
 
-namespace quillpane::notes {
+namespace quillpane::config {
 
 struct NoteAttachment {
   std::string id;
@@ -46,4 +46,4 @@ std::string category_values_text(const std::map<std::string, std::string>& value
 std::vector<NoteAttachment> attachments_from_text(std::string_view text);
 std::map<std::string, std::string> category_values_from_text(std::string_view text);
 
-}  // namespace quillpane::notes
+}  // namespace quillpane::config

@@ -1,10 +1,10 @@
-#include "commands/expanded_path.hpp"
+#include "base/expanded_path.hpp"
 
 #include <gtest/gtest.h>
 
 #include "pty/test_support.hpp"
 
-namespace quillpane::commands {
+namespace quillpane {
 namespace {
 
 TEST(ExpandedPath, ToolFoldersBeforeTheInheritedPath) {
@@ -24,4 +24,4 @@ TEST(ExpandedPath, ToolFoldersBeforeTheInheritedPath) {
 }
 
 }  // namespace
-}  // namespace quillpane::commands
+}  // namespace quillpane
