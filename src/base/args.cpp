@@ -61,9 +61,8 @@ Result<std::vector<std::string>> Kind<std::vector<std::string>>::read(const nloh
   std::vector<std::string> out;
   out.reserve(v.size());
   for (const auto& item : v) {
-    auto s = read_string(item);
-    if (!s) return err(s.error());
-    out.push_back(std::move(s).value());
+    auto s = TRY(read_string(item));
+    out.push_back(std::move(s));
   }
   return out;
 }
@@ -73,9 +72,8 @@ Result<std::vector<uint8_t>> Kind<std::vector<uint8_t>>::read(const nlohmann::js
   std::vector<uint8_t> out;
   out.reserve(v.size());
   for (const auto& item : v) {
-    auto b = read_integer(item, 0, 255, "u8");
-    if (!b) return err(b.error());
-    out.push_back(static_cast<uint8_t>(*b));
+    auto b = TRY(read_integer(item, 0, 255, "u8"));
+    out.push_back(static_cast<uint8_t>(b));
   }
   return out;
 }

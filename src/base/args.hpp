@@ -35,25 +35,22 @@ struct Kind<std::string> {
 template <>
 struct Kind<uint16_t> {
   static Result<uint16_t> read(const nlohmann::json& v) {
-    auto r = read_integer(v, 0, UINT16_MAX, "u16");
-    if (!r) return err(r.error());
-    return static_cast<uint16_t>(*r);
+    auto r = TRY(read_integer(v, 0, UINT16_MAX, "u16"));
+    return static_cast<uint16_t>(r);
   }
 };
 template <>
 struct Kind<uint32_t> {
   static Result<uint32_t> read(const nlohmann::json& v) {
-    auto r = read_integer(v, 0, UINT32_MAX, "u32");
-    if (!r) return err(r.error());
-    return static_cast<uint32_t>(*r);
+    auto r = TRY(read_integer(v, 0, UINT32_MAX, "u32"));
+    return static_cast<uint32_t>(r);
   }
 };
 template <>
 struct Kind<int32_t> {
   static Result<int32_t> read(const nlohmann::json& v) {
-    auto r = read_integer(v, INT32_MIN, INT32_MAX, "i32");
-    if (!r) return err(r.error());
-    return static_cast<int32_t>(*r);
+    auto r = TRY(read_integer(v, INT32_MIN, INT32_MAX, "i32"));
+    return static_cast<int32_t>(r);
   }
 };
 template <>

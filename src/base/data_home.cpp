@@ -9,9 +9,8 @@ namespace quillpane {
 Result<std::filesystem::path> app_data_dir_for(const std::string& identifier) {
   if (const char* data_home = std::getenv("XDG_DATA_HOME"); data_home && data_home[0] == '/')
     return std::filesystem::path(data_home) / identifier;
-  auto home = home_dir();
-  if (!home) return err(home.error());
-  return *home / ".local" / "share" / identifier;
+  auto home = TRY(home_dir());
+  return home / ".local" / "share" / identifier;
 }
 
 }  // namespace quillpane

@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstring>
 
+#include "base/os_error.hpp"
 #include "base/text/path_components.hpp"
 #include "base/text/path_text.hpp"
 
@@ -44,8 +44,8 @@ int make(const std::string& path) {
 }  // namespace
 
 Status create_directories(const std::string& path) {
-  if (path.find('\0') != std::string::npos) return err(std::strerror(EINVAL));
-  if (const int error = make(path); error != 0) return err(std::strerror(error));
+  if (path.find('\0') != std::string::npos) return err(os_error(EINVAL));
+  if (const int error = make(path); error != 0) return err(os_error(error));
   return {};
 }
 

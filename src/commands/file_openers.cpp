@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
-#include "commands/editors.hpp"
+#include "base/os_error.hpp"
 #include "base/process/process.hpp"
+#include "commands/editors.hpp"
 
 namespace quillpane::commands {
 
@@ -22,9 +22,8 @@ bool exists(const std::string& path) {
 
 Status start(const std::string& program, const std::string& argument) {
   // A NUL would cut the argument short and name another file.
-  if (has_nul(program) || has_nul(argument)) return err(std::strerror(EINVAL));
-  auto started = process::start_detached(process::Command(program, {argument}));
-  if (!started) return err(started.error());
+  if (has_nul(program) || has_nul(argument)) return err(os_error(EINVAL));
+  TRY(process::start_detached(process::Command(program, {argument})));
   return {};
 }
 

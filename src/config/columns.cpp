@@ -7,10 +7,9 @@
 namespace quillpane::config::columns {
 
 Result<std::string> text(const db::Statement& row, int column) {
-  auto value = row.read_text(column);
-  if (!value) return value;
+  auto value = TRY(row.read_text(column));
   // U+0000 is well-formed text and pages may send it ("\u0000").
-  if (!quillpane::text::is_valid_utf8(*value)) {
+  if (!quillpane::text::is_valid_utf8(value)) {
     return err(fmt::format("Invalid UTF-8 text at index: {}, name: {}", column, row.column_name(column)));
   }
   return value;
@@ -18,25 +17,22 @@ Result<std::string> text(const db::Statement& row, int column) {
 
 Result<std::optional<std::string>> optional_text(const db::Statement& row, int column) {
   if (row.column_is_null(column)) return std::optional<std::string>();
-  auto value = text(row, column);
-  if (!value) return err(value.error());
-  return std::optional<std::string>(std::move(value).value());
+  auto value = TRY(text(row, column));
+  return std::optional<std::string>(std::move(value));
 }
 
 Result<int32_t> int32(const db::Statement& row, int column) {
-  auto value = row.read_int64(column);
-  if (!value) return err(value.error());
-  if (*value < INT32_MIN || *value > INT32_MAX) {
-    return err(fmt::format("Integer {} out of range at index {}", *value, column));
+  auto value = TRY(row.read_int64(column));
+  if (value < INT32_MIN || value > INT32_MAX) {
+    return err(fmt::format("Integer {} out of range at index {}", value, column));
   }
-  return static_cast<int32_t>(*value);
+  return static_cast<int32_t>(value);
 }
 
 Result<std::optional<int32_t>> optional_int32(const db::Statement& row, int column) {
   if (row.column_is_null(column)) return std::optional<int32_t>();
-  auto value = int32(row, column);
-  if (!value) return err(value.error());
-  return std::optional<int32_t>(*value);
+  auto value = TRY(int32(row, column));
+  return std::optional<int32_t>(value);
 }
 
 }  // namespace quillpane::config::columns

@@ -41,10 +41,9 @@ std::optional<std::string> read_document(Document document) {
 
 Status write_document(Document document, std::string_view text) {
   return db::with_connection([&](db::Connection& connection) -> Status {
-    auto statement = connection.prepare(replace_sql(document));
-    if (!statement) return err(statement.error());
-    if (auto bound = statement->bind_text(1, text); !bound) return bound;
-    return statement->execute();
+    auto statement = TRY(connection.prepare(replace_sql(document)));
+    TRY(statement.bind_text(1, text));
+    return statement.execute();
   });
 }
 

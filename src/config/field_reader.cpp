@@ -35,15 +35,13 @@ Result<double> f64(const json& value) { return args::read_f64(value); }
 Result<json> any(const json& value) { return value; }
 
 Result<uint32_t> u32(const json& value) {
-  auto number = args::read_integer(value, 0, UINT32_MAX, "u32");
-  if (!number) return err(number.error());
-  return static_cast<uint32_t>(*number);
+  auto number = TRY(args::read_integer(value, 0, UINT32_MAX, "u32"));
+  return static_cast<uint32_t>(number);
 }
 
 Result<uint16_t> u16(const json& value) {
-  auto number = args::read_integer(value, 0, UINT16_MAX, "u16");
-  if (!number) return err(number.error());
-  return static_cast<uint16_t>(*number);
+  auto number = TRY(args::read_integer(value, 0, UINT16_MAX, "u16"));
+  return static_cast<uint16_t>(number);
 }
 
 Result<std::vector<std::string>> string_list(const json& value) {
@@ -54,9 +52,8 @@ Result<std::map<std::string, std::string>> string_map(const json& value) {
   if (!value.is_object()) return invalid_type(value, "a map");
   std::map<std::string, std::string> out;
   for (const auto& [key, item] : value.items()) {
-    auto text = string(item);
-    if (!text) return err(text.error());
-    out.emplace(key, std::move(text).value());
+    auto text = TRY(string(item));
+    out.emplace(key, std::move(text));
   }
   return out;
 }

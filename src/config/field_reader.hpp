@@ -41,9 +41,8 @@ Result<std::vector<T>> list(const json& value, Read read) {
   std::vector<T> out;
   out.reserve(value.size());
   for (const auto& item : value) {
-    auto element = read(item);
-    if (!element) return err(element.error());
-    out.push_back(std::move(element).value());
+    auto element = TRY(read(item));
+    out.push_back(std::move(element));
   }
   return out;
 }

@@ -41,7 +41,7 @@ void to_json(ordered_json& out, const ProjectGroup& group) {
 }
 
 Result<ProjectGroup> group_from_json(const json& value) {
-  if (auto object = fields::expect_object(value, "struct ProjectGroup"); !object) return err(object.error());
+  TRY(fields::expect_object(value, "struct ProjectGroup"));
   ProjectGroup group;
   fields::Collector in(value);
   in.required("id", group.id, fields::string);

@@ -49,20 +49,18 @@ class GroupWriter {
  private:
   Result<db::Statement*> statement(std::optional<db::Statement>& slot, const char* sql) {
     if (!slot) {
-      auto prepared = connection_.prepare(sql);
-      if (!prepared) return err(prepared.error());
-      slot.emplace(std::move(prepared).value());
+      auto prepared = TRY(connection_.prepare(sql));
+      slot.emplace(std::move(prepared));
     }
     slot->reset();
     return &*slot;
   }
 
   Status write_row(const ProjectGroup& g, int64_t sort_order) {
-    auto s = statement(row_,
-                       "INSERT OR REPLACE INTO groups (id, name, color, sort_order, extra, created_at, updated_at) "
-                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
-    if (!s) return err(s.error());
-    db::Statement& st = **s;
+    auto s = TRY(statement(row_,
+                           "INSERT OR REPLACE INTO groups (id, name, color, sort_order, extra, created_at, updated_at) "
+                           "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"));
+    db::Statement& st = *s;
     for (const auto& bound : {st.bind_text(1, g.id), st.bind_text(2, g.name), st.bind_optional_text(3, g.color),
                               st.bind_int64(4, sort_order), st.bind_text(5, compact_text(g.extra, "{}")),
                               st.bind_text(6, g.created_at), st.bind_text(7, g.updated_at)})
@@ -71,10 +69,9 @@ class GroupWriter {
   }
 
   Status clear_notes(const std::string& id) {
-    auto s = statement(clear_notes_, "DELETE FROM notes WHERE owner_type = 'group' AND owner_id = ?1");
-    if (!s) return err(s.error());
-    if (auto bound = (*s)->bind_text(1, id); !bound) return bound;
-    return (*s)->execute();
+    auto s = TRY(statement(clear_notes_, "DELETE FROM notes WHERE owner_type = 'group' AND owner_id = ?1"));
+    TRY(s->bind_text(1, id));
+    return s->execute();
   }
 
   db::Connection& connection_;
@@ -86,26 +83,19 @@ class GroupWriter {
 
 Result<ProjectGroup> read_group(const db::Statement& row) {
   ProjectGroup g;
-  auto id = columns::text(row, 0);
-  if (!id) return err(id.error());
-  auto name = columns::text(row, 1);
-  if (!name) return err(name.error());
-  auto color = columns::optional_text(row, 2);
-  if (!color) return err(color.error());
-  auto sort_order = columns::int32(row, 3);
-  if (!sort_order) return err(sort_order.error());
-  auto extra = columns::text(row, 4);
-  if (!extra) return err(extra.error());
-  auto created_at = columns::text(row, 5);
-  if (!created_at) return err(created_at.error());
-  auto updated_at = columns::text(row, 6);
-  if (!updated_at) return err(updated_at.error());
-  g.id = std::move(id).value();
-  g.name = std::move(name).value();
-  g.color = std::move(color).value();
-  if (auto parsed = parse_exact(*extra); parsed && parsed->is_object()) g.extra = std::move(*parsed);
-  g.created_at = std::move(created_at).value();
-  g.updated_at = std::move(updated_at).value();
+  auto id = TRY(columns::text(row, 0));
+  auto name = TRY(columns::text(row, 1));
+  auto color = TRY(columns::optional_text(row, 2));
+  TRY(columns::int32(row, 3));
+  auto extra = TRY(columns::text(row, 4));
+  auto created_at = TRY(columns::text(row, 5));
+  auto updated_at = TRY(columns::text(row, 6));
+  g.id = std::move(id);
+  g.name = std::move(name);
+  g.color = std::move(color);
+  if (auto parsed = parse_exact(extra); parsed && parsed->is_object()) g.extra = std::move(*parsed);
+  g.created_at = std::move(created_at);
+  g.updated_at = std::move(updated_at);
   return g;
 }
 
@@ -117,11 +107,9 @@ Result<std::vector<ProjectGroup>> list() {
       auto statement = connection.prepare(
           "SELECT id, name, color, sort_order, extra, created_at, updated_at FROM groups ORDER BY sort_order, rowid");
       if (!statement) return err("Failed to prepare groups query: " + statement.error());
-      auto groups = db::collect_rows<ProjectGroup>(*statement, read_group, "Failed to collect groups: ");
-      if (!groups) return groups;
-      auto notes = storage::load_notes_by_owner(connection, storage::kGroupOwner, "groups");
-      if (!notes) return err(notes.error());
-      for (auto& group : *groups) group.notes = take_owned(*notes, group.id);
+      auto groups = TRY(db::collect_rows<ProjectGroup>(*statement, read_group, "Failed to collect groups: "));
+      auto notes = TRY(storage::load_notes_by_owner(connection, storage::kGroupOwner, "groups"));
+      for (auto& group : groups) group.notes = take_owned(notes, group.id);
       return groups;
     });
   });

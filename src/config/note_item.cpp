@@ -30,7 +30,7 @@ void to_json(ordered_json& out, const NoteItem& note) {
 }
 
 Result<NoteAttachment> attachment_from_json(const json& value) {
-  if (auto object = fields::expect_object(value, "struct NoteAttachment"); !object) return err(object.error());
+  TRY(fields::expect_object(value, "struct NoteAttachment"));
   NoteAttachment attachment;
   fields::Collector in(value);
   in.required("id", attachment.id, fields::string);
@@ -49,7 +49,7 @@ Result<std::vector<NoteAttachment>> attachment_list(const json& value) {
 }  // namespace
 
 Result<NoteItem> note_from_json(const json& value) {
-  if (auto object = fields::expect_object(value, "struct NoteItem"); !object) return err(object.error());
+  TRY(fields::expect_object(value, "struct NoteItem"));
   NoteItem note;
   fields::Collector in(value);
   in.required("id", note.id, fields::string);

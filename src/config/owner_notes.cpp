@@ -16,27 +16,20 @@ constexpr const char* kNoteColumns = "id, content, attachments, category_values,
 // updated_at starting at column `first`. Broken JSON columns read as empty.
 Result<NoteItem> read_note(const db::Statement& row, int first) {
   NoteItem note;
-  auto id = columns::text(row, first);
-  if (!id) return err(id.error());
-  auto content = columns::text(row, first + 1);
-  if (!content) return err(content.error());
-  auto attachments = columns::text(row, first + 2);
-  if (!attachments) return err(attachments.error());
-  auto category_values = columns::text(row, first + 3);
-  if (!category_values) return err(category_values.error());
-  auto starred = columns::int32(row, first + 4);
-  if (!starred) return err(starred.error());
-  auto created_at = columns::text(row, first + 5);
-  if (!created_at) return err(created_at.error());
-  auto updated_at = columns::text(row, first + 6);
-  if (!updated_at) return err(updated_at.error());
-  note.id = std::move(id).value();
-  note.content = std::move(content).value();
-  note.attachments = attachments_from_text(*attachments);
-  note.category_values = category_values_from_text(*category_values);
-  note.starred = *starred != 0;
-  note.created_at = std::move(created_at).value();
-  note.updated_at = std::move(updated_at).value();
+  auto id = TRY(columns::text(row, first));
+  auto content = TRY(columns::text(row, first + 1));
+  auto attachments = TRY(columns::text(row, first + 2));
+  auto category_values = TRY(columns::text(row, first + 3));
+  auto starred = TRY(columns::int32(row, first + 4));
+  auto created_at = TRY(columns::text(row, first + 5));
+  auto updated_at = TRY(columns::text(row, first + 6));
+  note.id = std::move(id);
+  note.content = std::move(content);
+  note.attachments = attachments_from_text(attachments);
+  note.category_values = category_values_from_text(category_values);
+  note.starred = starred != 0;
+  note.created_at = std::move(created_at);
+  note.updated_at = std::move(updated_at);
   return note;
 }
 
@@ -92,11 +85,10 @@ Result<NotesByOwner> load_notes_by_owner(db::Connection& connection, std::string
 }
 
 Result<NoteInserter> NoteInserter::prepare(db::Connection& connection, std::string_view owner_type) {
-  auto statement = connection.prepare(
+  auto statement = TRY(connection.prepare(
       "INSERT INTO notes (id, owner_type, owner_id, content, attachments, category_values, starred, "
-      "sort_order, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
-  if (!statement) return err(statement.error());
-  return NoteInserter(std::move(statement).value(), std::string(owner_type));
+      "sort_order, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"));
+  return NoteInserter(std::move(statement), std::string(owner_type));
 }
 
 Status NoteInserter::insert_all(const std::optional<std::string>& owner_id, const std::vector<NoteItem>& notes) {
@@ -111,7 +103,7 @@ Status NoteInserter::insert_all(const std::optional<std::string>& owner_id, cons
                        statement_.bind_text(9, note.created_at), statement_.bind_text(10, note.updated_at)}) {
       if (!bound) return bound;
     }
-    if (auto done = statement_.execute(); !done) return done;
+    TRY(statement_.execute());
   }
   return {};
 }

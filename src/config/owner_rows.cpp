@@ -28,7 +28,7 @@ Status remove_owner(const OwnerTable& owner, const std::string& id, const std::s
   return db::with_connection([&](db::Connection& connection) -> Status {
     const std::string notes_sql =
         std::string("DELETE FROM notes WHERE owner_type = '") + owner.owner_type + "' AND owner_id = ?1";
-    if (auto done = execute_for_id(connection, notes_sql.c_str(), id, notes_failure_prefix); !done) return done;
+    TRY(execute_for_id(connection, notes_sql.c_str(), id, notes_failure_prefix));
     const std::string row_sql = std::string("DELETE FROM ") + owner.table + " WHERE id = ?1";
     return execute_for_id(connection, row_sql.c_str(), id, row_failure_prefix);
   });

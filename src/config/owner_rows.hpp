@@ -48,7 +48,7 @@ Status save_in_order(const std::vector<Record>& records, const std::string& comm
       auto writer = make_writer(connection);
       int64_t index = 0;
       for (const auto& record : records)
-        if (auto done = writer.write(record, index++); !done) return done;
+        TRY(writer.write(record, index++));
       return {};
     });
   });

@@ -17,19 +17,17 @@ constexpr std::array<std::string_view, 14> kProjectKeys = {
     "updatedAt", "color",     "groupId",  "isTemporary",  "starred",        "notes",  "pinnedServers"};
 
 Result<TerminalMode> terminal_mode(const json& value) {
-  auto text = fields::string(value);
-  if (!text) return err(text.error());
-  if (*text == "embedded") return TerminalMode::Embedded;
-  if (*text == "native") return TerminalMode::Native;
-  return err("unknown variant `" + *text + "`, expected `embedded` or `native`");
+  auto text = TRY(fields::string(value));
+  if (text == "embedded") return TerminalMode::Embedded;
+  if (text == "native") return TerminalMode::Native;
+  return err("unknown variant `" + text + "`, expected `embedded` or `native`");
 }
 
 Result<NativeTerminal> native_terminal(const json& value) {
-  auto text = fields::string(value);
-  if (!text) return err(text.error());
-  if (*text == "iterm") return NativeTerminal::Iterm;
-  if (*text == "terminal") return NativeTerminal::Terminal;
-  return err("unknown variant `" + *text + "`, expected `iterm` or `terminal`");
+  auto text = TRY(fields::string(value));
+  if (text == "iterm") return NativeTerminal::Iterm;
+  if (text == "terminal") return NativeTerminal::Terminal;
+  return err("unknown variant `" + text + "`, expected `iterm` or `terminal`");
 }
 
 Result<std::vector<NoteItem>> note_list(const json& value) {
@@ -90,7 +88,7 @@ void to_json(ordered_json& out, const ProjectConfig& project) {
 }
 
 Result<PinnedServer> pinned_server_from_json(const json& value) {
-  if (auto object = fields::expect_object(value, "struct PinnedServer"); !object) return err(object.error());
+  TRY(fields::expect_object(value, "struct PinnedServer"));
   PinnedServer server;
   fields::Collector in(value);
   in.required("id", server.id, fields::string);
@@ -104,7 +102,7 @@ Result<PinnedServer> pinned_server_from_json(const json& value) {
 }
 
 Result<ProjectConfig> project_from_json(const json& value) {
-  if (auto object = fields::expect_object(value, "struct ProjectConfig"); !object) return err(object.error());
+  TRY(fields::expect_object(value, "struct ProjectConfig"));
   ProjectConfig project;
   fields::Collector in(value);
   in.required("id", project.id, fields::string);

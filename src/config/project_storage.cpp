@@ -35,15 +35,17 @@ constexpr StepTexts kReorderTexts{"Failed to save project order: ",
                                   "Failed to clear pinned servers during reorder: ",
                                   "Failed to save pinned server during reorder: "};
 
+// A list of projects in one call: their stored notes are then found with one
+// scan of the notes table instead of one per project (the table has no index
+// on its owner).
+enum class ManyProjects { No, Yes };
+
 // Writes whole projects, preparing each kind of statement once on first use
 // and reusing it for every project of the call.
 class ProjectWriter {
  public:
-  // `many`: the call writes a list of projects. Their stored notes are then
-  // found with one scan of the notes table instead of one per project (the
-  // table has no index on its owner).
-  ProjectWriter(db::Connection& connection, const StepTexts& texts, bool many = false)
-      : connection_(connection), texts_(texts), many_(many) {}
+  ProjectWriter(db::Connection& connection, const StepTexts& texts, ManyProjects many = ManyProjects::No)
+      : connection_(connection), texts_(texts), many_(many == ManyProjects::Yes) {}
 
   Status write(const ProjectConfig& project, int64_t sort_order) {
     if (auto done = write_row(project, sort_order); !done) return err(texts_.row + done.error());
@@ -84,9 +86,8 @@ class ProjectWriter {
 
   Result<db::Statement*> statement(std::optional<db::Statement>& slot, const char* sql) {
     if (!slot) {
-      auto prepared = connection_.prepare(sql);
-      if (!prepared) return err(prepared.error());
-      slot.emplace(std::move(prepared).value());
+      auto prepared = TRY(connection_.prepare(sql));
+      slot.emplace(std::move(prepared));
     }
     slot->reset();
     return &*slot;
@@ -99,9 +100,8 @@ class ProjectWriter {
   }
 
   Status write_row(const ProjectConfig& p, int64_t sort_order) {
-    auto s = statement(upsert_, kUpsert);
-    if (!s) return err(s.error());
-    db::Statement& st = **s;
+    auto s = TRY(statement(upsert_, kUpsert));
+    db::Statement& st = *s;
     std::optional<std::string> native;
     if (p.native_terminal) native = native_terminal_text(*p.native_terminal);
     if (auto bound = all({st.bind_text(1, p.id), st.bind_text(2, p.name), st.bind_text(3, p.root_path),
@@ -117,10 +117,9 @@ class ProjectWriter {
   }
 
   Status run(std::optional<db::Statement>& slot, const char* sql, const std::string& id) {
-    auto s = statement(slot, sql);
-    if (!s) return err(s.error());
-    if (auto bound = (*s)->bind_text(1, id); !bound) return bound;
-    return (*s)->execute();
+    auto s = TRY(statement(slot, sql));
+    TRY(s->bind_text(1, id));
+    return s->execute();
   }
 
   // Deletes the project's note rows. In a list, the rows each project had when
@@ -130,38 +129,34 @@ class ProjectWriter {
   Status clear_notes(const std::string& id) {
     if (!many_ || !cleared_.insert(id).second) return run(clear_notes_, kClearNotes, id);
     if (!note_rows_) {
-      auto scanned = scan_note_rows();
-      if (!scanned) return err(scanned.error());
-      note_rows_ = std::move(scanned).value();
+      auto scanned = TRY(scan_note_rows());
+      note_rows_ = std::move(scanned);
     }
     auto rows = note_rows_->find(id);
     if (rows == note_rows_->end()) return {};
     for (int64_t rowid : rows->second) {
-      auto s = statement(delete_note_, "DELETE FROM notes WHERE rowid = ?1");
-      if (!s) return err(s.error());
-      if (auto bound = (*s)->bind_int64(1, rowid); !bound) return bound;
-      if (auto done = (*s)->execute(); !done) return done;
+      auto s = TRY(statement(delete_note_, "DELETE FROM notes WHERE rowid = ?1"));
+      TRY(s->bind_int64(1, rowid));
+      TRY(s->execute());
     }
     return {};
   }
 
   Result<std::unordered_map<std::string, std::vector<int64_t>>> scan_note_rows() {
-    auto scan = connection_.prepare("SELECT rowid, owner_id FROM notes WHERE owner_type = 'project' ORDER BY rowid");
-    if (!scan) return err(scan.error());
+    auto scan =
+        TRY(connection_.prepare("SELECT rowid, owner_id FROM notes WHERE owner_type = 'project' ORDER BY rowid"));
     std::unordered_map<std::string, std::vector<int64_t>> rows;
     for (;;) {
-      auto row = scan->step();
-      if (!row) return err(row.error());
-      if (!*row) return rows;
-      if (scan->column_is_null(1)) continue;
-      rows[scan->column_text(1)].push_back(scan->column_int64(0));
+      auto row = TRY(scan.step());
+      if (!row) return rows;
+      if (scan.column_is_null(1)) continue;
+      rows[scan.column_text(1)].push_back(scan.column_int64(0));
     }
   }
 
   Status insert_server(const std::string& project_id, const PinnedServer& server) {
-    auto s = statement(insert_server_, kInsertServer);
-    if (!s) return err(s.error());
-    db::Statement& st = **s;
+    auto s = TRY(statement(insert_server_, kInsertServer));
+    db::Statement& st = *s;
     if (auto bound = all({st.bind_text(1, server.id), st.bind_text(2, project_id), st.bind_text(3, server.url),
                           st.bind_text(4, server.hostname), st.bind_int64(5, server.port),
                           st.bind_optional_text(6, server.label), st.bind_text(7, server.pinned_at)});
@@ -182,48 +177,34 @@ class ProjectWriter {
 
 Result<ProjectConfig> read_project(const db::Statement& row) {
   ProjectConfig p;
-  auto id = columns::text(row, 0);
-  if (!id) return err(id.error());
-  auto name = columns::text(row, 1);
-  if (!name) return err(name.error());
-  auto root_path = columns::text(row, 2);
-  if (!root_path) return err(root_path.error());
-  auto mode = columns::text(row, 3);
-  if (!mode) return err(mode.error());
-  auto native = columns::optional_text(row, 4);
-  if (!native) return err(native.error());
-  auto layout = columns::text(row, 5);
-  if (!layout) return err(layout.error());
-  auto color = columns::optional_text(row, 6);
-  if (!color) return err(color.error());
-  auto group_id = columns::optional_text(row, 7);
-  if (!group_id) return err(group_id.error());
-  auto temporary = columns::int32(row, 8);
-  if (!temporary) return err(temporary.error());
-  auto starred = columns::int32(row, 9);
-  if (!starred) return err(starred.error());
-  auto sort_order = columns::int32(row, 10);
-  if (!sort_order) return err(sort_order.error());
-  auto extra = columns::text(row, 11);
-  if (!extra) return err(extra.error());
-  auto created_at = columns::text(row, 12);
-  if (!created_at) return err(created_at.error());
-  auto updated_at = columns::text(row, 13);
-  if (!updated_at) return err(updated_at.error());
+  auto id = TRY(columns::text(row, 0));
+  auto name = TRY(columns::text(row, 1));
+  auto root_path = TRY(columns::text(row, 2));
+  auto mode = TRY(columns::text(row, 3));
+  auto native = TRY(columns::optional_text(row, 4));
+  auto layout = TRY(columns::text(row, 5));
+  auto color = TRY(columns::optional_text(row, 6));
+  auto group_id = TRY(columns::optional_text(row, 7));
+  auto temporary = TRY(columns::int32(row, 8));
+  auto starred = TRY(columns::int32(row, 9));
+  TRY(columns::int32(row, 10));
+  auto extra = TRY(columns::text(row, 11));
+  auto created_at = TRY(columns::text(row, 12));
+  auto updated_at = TRY(columns::text(row, 13));
 
-  p.id = std::move(id).value();
-  p.name = std::move(name).value();
-  p.root_path = std::move(root_path).value();
-  p.terminal_mode = *mode == "native" ? TerminalMode::Native : TerminalMode::Embedded;
-  if (*native) p.native_terminal = **native == "iterm" ? NativeTerminal::Iterm : NativeTerminal::Terminal;
-  p.layout = parse_exact(*layout).value_or(json::object());
-  p.color = std::move(color).value();
-  p.group_id = std::move(group_id).value();
-  if (*temporary != 0) p.is_temporary = true;
-  p.starred = *starred != 0;
-  if (auto parsed = parse_exact(*extra); parsed && parsed->is_object()) p.extra = std::move(*parsed);
-  p.created_at = std::move(created_at).value();
-  p.updated_at = std::move(updated_at).value();
+  p.id = std::move(id);
+  p.name = std::move(name);
+  p.root_path = std::move(root_path);
+  p.terminal_mode = mode == "native" ? TerminalMode::Native : TerminalMode::Embedded;
+  if (native) p.native_terminal = *native == "iterm" ? NativeTerminal::Iterm : NativeTerminal::Terminal;
+  p.layout = parse_exact(layout).value_or(json::object());
+  p.color = std::move(color);
+  p.group_id = std::move(group_id);
+  if (temporary != 0) p.is_temporary = true;
+  p.starred = starred != 0;
+  if (auto parsed = parse_exact(extra); parsed && parsed->is_object()) p.extra = std::move(*parsed);
+  p.created_at = std::move(created_at);
+  p.updated_at = std::move(updated_at);
   return p;
 }
 
@@ -237,25 +218,19 @@ Result<std::vector<ProjectConfig>> read_projects(db::Connection& connection) {
 
 Result<PinnedServer> read_server(const db::Statement& row) {
   PinnedServer server;
-  auto id = columns::text(row, 1);
-  if (!id) return err(id.error());
-  auto url = columns::text(row, 2);
-  if (!url) return err(url.error());
-  auto hostname = columns::text(row, 3);
-  if (!hostname) return err(hostname.error());
-  auto port = columns::int32(row, 4);
-  if (!port) return err(port.error());
-  if (*port < 0 || *port > UINT16_MAX) return err("Integer " + std::to_string(*port) + " out of range at index 4");
-  auto label = columns::optional_text(row, 5);
-  if (!label) return err(label.error());
-  auto pinned_at = columns::text(row, 6);
-  if (!pinned_at) return err(pinned_at.error());
-  server.id = std::move(id).value();
-  server.url = std::move(url).value();
-  server.hostname = std::move(hostname).value();
-  server.port = static_cast<uint16_t>(*port);
-  server.label = std::move(label).value();
-  server.pinned_at = std::move(pinned_at).value();
+  auto id = TRY(columns::text(row, 1));
+  auto url = TRY(columns::text(row, 2));
+  auto hostname = TRY(columns::text(row, 3));
+  auto port = TRY(columns::int32(row, 4));
+  if (port < 0 || port > UINT16_MAX) return err("Integer " + std::to_string(port) + " out of range at index 4");
+  auto label = TRY(columns::optional_text(row, 5));
+  auto pinned_at = TRY(columns::text(row, 6));
+  server.id = std::move(id);
+  server.url = std::move(url);
+  server.hostname = std::move(hostname);
+  server.port = static_cast<uint16_t>(port);
+  server.label = std::move(label);
+  server.pinned_at = std::move(pinned_at);
   return server;
 }
 
@@ -283,15 +258,12 @@ Result<std::unordered_map<std::string, std::vector<PinnedServer>>> read_servers(
 Result<std::vector<ProjectConfig>> list() {
   return db::with_connection([](db::Connection& connection) {
     return db::in_read_transaction(connection, [&]() -> Result<std::vector<ProjectConfig>> {
-      auto projects = read_projects(connection);
-      if (!projects) return projects;
-      auto notes = load_notes_by_owner(connection, kProjectOwner, "projects");
-      if (!notes) return err(notes.error());
-      auto servers = read_servers(connection);
-      if (!servers) return err(servers.error());
-      for (auto& project : *projects) {
-        project.notes = take_owned(*notes, project.id);
-        project.pinned_servers = take_owned(*servers, project.id);
+      auto projects = TRY(read_projects(connection));
+      auto notes = TRY(load_notes_by_owner(connection, kProjectOwner, "projects"));
+      auto servers = TRY(read_servers(connection));
+      for (auto& project : projects) {
+        project.notes = take_owned(notes, project.id);
+        project.pinned_servers = take_owned(servers, project.id);
       }
       return projects;
     });
@@ -309,8 +281,9 @@ Status remove(const std::string& id) {
 }
 
 Status save_order(const std::vector<ProjectConfig>& projects) {
-  return save_in_order(projects, kReorderTexts.row,
-                       [](db::Connection& connection) { return ProjectWriter(connection, kReorderTexts, /*many=*/true); });
+  return save_in_order(projects, kReorderTexts.row, [](db::Connection& connection) {
+    return ProjectWriter(connection, kReorderTexts, ManyProjects::Yes);
+  });
 }
 
 }  // namespace quillpane::config::storage

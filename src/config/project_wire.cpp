@@ -38,9 +38,10 @@ class Writer {
     out_.append(text.substr(plain));
     out_ += '"';
   }
-  // A member key of the object being written; `first` for its first member.
-  void key(std::string_view name, bool first = false) {
-    if (!first) out_ += ',';
+  // A member key of the object being written; `First::Yes` for its first member.
+  enum class First { No, Yes };
+  void key(std::string_view name, First first = First::No) {
+    if (first == First::No) out_ += ',';
     string(name);
     out_ += ':';
   }
@@ -55,7 +56,7 @@ class Writer {
 
 void write_note(Writer& w, const NoteItem& note) {
   w.raw('{');
-  w.key("id", true);
+  w.key("id", Writer::First::Yes);
   w.string(note.id);
   w.key("content");
   w.string(note.content);
@@ -66,7 +67,7 @@ void write_note(Writer& w, const NoteItem& note) {
     if (!first) w.raw(',');
     first = false;
     w.raw('{');
-    w.key("id", true);
+    w.key("id", Writer::First::Yes);
     w.string(a.id);
     w.key("filePath");
     w.string(a.file_path);
@@ -81,10 +82,10 @@ void write_note(Writer& w, const NoteItem& note) {
   w.raw(']');
   w.key("categoryValues");
   w.raw('{');
-  first = true;
+  auto first_key = Writer::First::Yes;
   for (const auto& [category, value] : note.category_values) {
-    w.key(category, first);
-    first = false;
+    w.key(category, first_key);
+    first_key = Writer::First::No;
     w.string(value);
   }
   w.raw('}');
@@ -99,7 +100,7 @@ void write_note(Writer& w, const NoteItem& note) {
 
 void write_server(Writer& w, const PinnedServer& server) {
   w.raw('{');
-  w.key("id", true);
+  w.key("id", Writer::First::Yes);
   w.string(server.id);
   w.key("url");
   w.string(server.url);
@@ -130,7 +131,7 @@ void write_list(Writer& w, const std::vector<T>& items, Write write) {
 
 void write_project(Writer& w, const ProjectConfig& p) {
   w.raw('{');
-  w.key("id", true);
+  w.key("id", Writer::First::Yes);
   w.string(p.id);
   w.key("name");
   w.string(p.name);

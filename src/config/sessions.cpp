@@ -24,11 +24,10 @@ Status bind_session(db::Statement& st, const WindowSession& s) {
 }
 
 Status run_insert(db::Connection& connection, const char* verb, const WindowSession& session) {
-  auto statement = connection.prepare(std::string(verb) + " INTO window_sessions (" + kColumns +
-                                      ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
-  if (!statement) return err(statement.error());
-  if (auto bound = bind_session(*statement, session); !bound) return bound;
-  return statement->execute();
+  auto statement = TRY(connection.prepare(std::string(verb) + " INTO window_sessions (" + kColumns +
+                                          ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"));
+  TRY(bind_session(statement, session));
+  return statement.execute();
 }
 
 // An unsigned 32-bit column, or `fallback` when it is anything else.

@@ -70,7 +70,7 @@ void to_json(ordered_json& out, const SettingsData& s) {
 }
 
 Result<SettingsData> settings_from_json(const json& value) {
-  if (auto object = fields::expect_object(value, "struct SettingsData"); !object) return err(object.error());
+  TRY(fields::expect_object(value, "struct SettingsData"));
   SettingsData s;
   s.keybindings = nullptr;  // the key default differs from the record default
   fields::Collector in(value);

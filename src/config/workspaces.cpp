@@ -12,7 +12,7 @@ using nlohmann::ordered_json;
 namespace {
 
 Result<WorkspaceRef> ref_from_json(const json& value) {
-  if (auto object = fields::expect_object(value, "struct WorkspaceRef"); !object) return err(object.error());
+  TRY(fields::expect_object(value, "struct WorkspaceRef"));
   WorkspaceRef ref;
   fields::Collector in(value);
   in.required("id", ref.id, fields::string);
@@ -54,7 +54,7 @@ void to_json(ordered_json& out, const WorkspaceData& data) {
 }
 
 Result<WorkspaceData> workspaces_from_json(const json& value) {
-  if (auto object = fields::expect_object(value, "struct WorkspaceData"); !object) return err(object.error());
+  TRY(fields::expect_object(value, "struct WorkspaceData"));
   WorkspaceData data;
   fields::Collector in(value);
   in.defaulted("workspaces", data.workspaces, ref_list);

@@ -63,9 +63,8 @@ Result<bool> Statement::step() {
 
 Status Statement::execute() {
   for (;;) {
-    auto row = step();
-    if (!row) return err(row.error());
-    if (!*row) return {};
+    auto row = TRY(step());
+    if (!row) return {};
   }
 }
 
@@ -121,9 +120,8 @@ Result<std::string> Statement::read_text(int column) const {
 
 Result<std::optional<std::string>> Statement::read_optional_text(int column) const {
   if (column_is_null(column)) return std::optional<std::string>();
-  auto text = read_text(column);
-  if (!text) return err(text.error());
-  return std::optional<std::string>(std::move(text).value());
+  auto text = TRY(read_text(column));
+  return std::optional<std::string>(std::move(text));
 }
 
 Result<int64_t> Statement::read_int64(int column) const {
@@ -133,9 +131,8 @@ Result<int64_t> Statement::read_int64(int column) const {
 
 Result<std::optional<int64_t>> Statement::read_optional_int64(int column) const {
   if (column_is_null(column)) return std::optional<int64_t>();
-  auto value = read_int64(column);
-  if (!value) return err(value.error());
-  return std::optional<int64_t>(*value);
+  auto value = TRY(read_int64(column));
+  return std::optional<int64_t>(value);
 }
 
 Result<double> Statement::read_double(int column) const {

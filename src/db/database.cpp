@@ -53,7 +53,7 @@ Result<Connection> open_database(const std::filesystem::path& data_dir,
 
   // Anything but a regular file fails to open below, with SQLite's own words.
   if (!first_run && status.type() == std::filesystem::file_type::regular) {
-    if (auto ours = check_database_file(path, migrations); !ours) return err(ours.error());
+    TRY(check_database_file(path, migrations));
   }
   auto connection = Connection::open(path);
   if (!connection) return step_failed("Failed to open database", connection.error());
@@ -65,14 +65,8 @@ Result<Connection> open_database(const std::filesystem::path& data_dir,
     return step_failed("Failed to create _schema_version table", created.error());
   }
   const uint32_t current = current_schema_version(*connection);
-  if (auto migrated = apply_migrations(*connection, migrations, current); !migrated) {
-    return err(migrated.error());
-  }
-  if (first_run) {
-    if (auto imported = run_first_run_import(data_dir, *connection, import); !imported) {
-      return err(imported.error());
-    }
-  }
+  TRY(apply_migrations(*connection, migrations, current));
+  if (first_run) TRY(run_first_run_import(data_dir, *connection, import));
   return connection;
 }
 

@@ -101,9 +101,8 @@ class Insert {
   Insert(Connection& connection, const char* sql) : connection_(connection), sql_(sql) {}
   Status operator()(std::initializer_list<Value> values) {
     if (!statement_) {
-      auto prepared = connection_.prepare(sql_);
-      if (!prepared) return err(prepared.error());
-      statement_.emplace(std::move(prepared).value());
+      auto prepared = TRY(connection_.prepare(sql_));
+      statement_.emplace(std::move(prepared));
     }
     return run(*statement_, values);
   }
@@ -139,7 +138,7 @@ Status import_projects(Connection& connection, const json& projects) {
         !done)
       return err("Failed to import project " + id + ": " + done.error());
     if (auto notes = project.find("notes"); notes != project.end() && notes->is_array()) {
-      if (auto done = import_notes_array(connection, *notes, "project", id); !done) return done;
+      TRY(import_notes_array(connection, *notes, "project", id));
     }
     if (auto servers = project.find("pinnedServers"); servers != project.end() && servers->is_array()) {
       for (const auto& server : *servers) {
@@ -170,7 +169,7 @@ Status import_groups(Connection& connection, const json& groups) {
         !done)
       return err("Failed to import group " + id + ": " + done.error());
     if (auto notes = group.find("notes"); notes != group.end() && notes->is_array()) {
-      if (auto done = import_notes_array(connection, *notes, "group", id); !done) return done;
+      TRY(import_notes_array(connection, *notes, "group", id));
     }
   }
   return {};
@@ -269,7 +268,7 @@ Status import_notes_config(Connection& connection, const json& config) {
   }
 
   if (auto notes = config.find("unassignedNotes"); notes != config.end() && notes->is_array()) {
-    if (auto done = import_notes_array(connection, *notes, "unassigned", std::nullopt); !done) return done;
+    TRY(import_notes_array(connection, *notes, "unassigned", std::nullopt));
   }
 
   if (auto filters = config.find("activeCategoryFilters"); filters != config.end() && filters->is_object()) {
@@ -297,13 +296,13 @@ Status import_notes_config(Connection& connection, const json& config) {
 
 Status import_json_inner(const fs::path& data_dir, Connection& connection) {
   if (auto projects = read_json_file(data_dir / "projects.json")) {
-    if (auto done = import_projects(connection, *projects); !done) return done;
+    TRY(import_projects(connection, *projects));
   }
   if (auto groups = read_json_file(data_dir / "groups.json")) {
-    if (auto done = import_groups(connection, *groups); !done) return done;
+    TRY(import_groups(connection, *groups));
   }
   if (auto notes_config = read_json_file(data_dir / "notes_config.json")) {
-    if (auto done = import_notes_config(connection, *notes_config); !done) return done;
+    TRY(import_notes_config(connection, *notes_config));
   }
   if (auto settings = read_json_file(data_dir / "settings.json")) {
     if (auto done = import_document(connection, "INSERT OR REPLACE INTO settings (id, data) VALUES (1, ?1)",

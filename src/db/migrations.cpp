@@ -177,10 +177,9 @@ std::shared_ptr<spdlog::logger> log() { return logging::get("quillpane_lib::db")
 
 Status record_version(Connection& connection, uint32_t version) {
   auto insert =
-      connection.prepare("INSERT INTO _schema_version (version, applied_at) VALUES (?1, datetime('now'))");
-  if (!insert) return err(insert.error());
-  if (auto bound = insert->bind_int64(1, version); !bound) return bound;
-  return insert->execute();
+      TRY(connection.prepare("INSERT INTO _schema_version (version, applied_at) VALUES (?1, datetime('now'))"));
+  TRY(insert.bind_int64(1, version));
+  return insert.execute();
 }
 
 }  // namespace

@@ -18,29 +18,25 @@ constexpr std::string_view kVersionTable = "_schema_version";
 using Shapes = std::map<std::string, std::vector<std::string>>;
 
 Result<Shapes> read_shapes(Connection& connection) {
-  auto tables = connection.prepare(
-      "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
-  if (!tables) return err(tables.error());
+  auto tables = TRY(connection.prepare(
+      "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
   std::vector<std::string> names;
   for (;;) {
-    auto row = tables->step();
-    if (!row) return err(row.error());
-    if (!*row) break;
-    names.push_back(tables->column_text(0));
+    auto row = TRY(tables.step());
+    if (!row) break;
+    names.push_back(tables.column_text(0));
   }
   Shapes shapes;
   for (const auto& name : names) {
-    auto columns =
-        connection.prepare("SELECT name, upper(type), \"notnull\", pk FROM pragma_table_info(?1) ORDER BY cid");
-    if (!columns) return err(columns.error());
-    if (auto bound = columns->bind_text(1, name); !bound) return err(bound.error());
+    auto columns = TRY(
+        connection.prepare("SELECT name, upper(type), \"notnull\", pk FROM pragma_table_info(?1) ORDER BY cid"));
+    TRY(columns.bind_text(1, name));
     auto& shape = shapes[name];
     for (;;) {
-      auto row = columns->step();
-      if (!row) return err(row.error());
-      if (!*row) break;
-      shape.push_back(fmt::format("{} {} {} {}", columns->column_text(0), columns->column_text(1),
-                                  columns->column_int64(2), columns->column_int64(3)));
+      auto row = TRY(columns.step());
+      if (!row) break;
+      shape.push_back(fmt::format("{} {} {} {}", columns.column_text(0), columns.column_text(1),
+                                  columns.column_int64(2), columns.column_int64(3)));
     }
   }
   return shapes;
@@ -48,23 +44,20 @@ Result<Shapes> read_shapes(Connection& connection) {
 
 // The shapes of a new database after the migrations up to `version`.
 Result<Shapes> shapes_at(std::span<const Migration> migrations, uint32_t version) {
-  auto memory = Connection::open(":memory:");
-  if (!memory) return err(memory.error());
-  if (auto created = memory->execute_batch(kCreateSchemaVersionTable); !created) return err(created.error());
+  auto memory = TRY(Connection::open(":memory:"));
+  TRY(memory.execute_batch(kCreateSchemaVersionTable));
   for (const auto& migration : migrations) {
     if (migration.version > version) break;
-    if (auto applied = memory->execute_batch(migration.sql); !applied) return err(applied.error());
+    TRY(memory.execute_batch(migration.sql));
   }
-  return read_shapes(*memory);
+  return read_shapes(memory);
 }
 
 Result<int64_t> recorded_version(Connection& connection) {
-  auto query = connection.prepare("SELECT COALESCE(MAX(version), 0) FROM _schema_version");
-  if (!query) return err(query.error());
-  auto row = query->step();
-  if (!row) return err(row.error());
-  if (!*row) return int64_t{0};
-  return query->column_int64(0);
+  auto query = TRY(connection.prepare("SELECT COALESCE(MAX(version), 0) FROM _schema_version"));
+  auto row = TRY(query.step());
+  if (!row) return int64_t{0};
+  return query.column_int64(0);
 }
 
 Error refused(const std::filesystem::path& path, const std::string& reason) {

@@ -71,7 +71,7 @@ Status DiffRepository::check_inside(const std::string& file_path) const {
 }
 
 Result<GitFileDiff> DiffRepository::file_diff(const std::string& file_path) const {
-  if (auto inside = check_inside(file_path); !inside) return err(inside.error());
+  TRY(check_inside(file_path));
   GitFileDiff diff;
   diff.path = file_path;
   diff.language = infer_language(file_path);
@@ -130,9 +130,8 @@ Result<std::vector<GitFileDiff>> compute_file_diffs(const std::string& root_path
   std::vector<GitFileDiff> diffs;
   diffs.reserve(file_paths.size());
   for (const auto& path : file_paths) {
-    auto diff = repository.file_diff(path);
-    if (!diff) return err(diff.error());
-    diffs.push_back(std::move(diff).value());
+    auto diff = TRY(repository.file_diff(path));
+    diffs.push_back(std::move(diff));
   }
   return diffs;
 }

@@ -31,9 +31,8 @@ std::optional<int64_t> count_text_lines(const std::string& path) {
 }
 
 Result<std::string> read_text_file(const std::string& path, std::size_t max_bytes) {
-  auto content = files::read_regular_file(path, max_bytes);
-  if (!content) return err(content.error());
-  if (!text::is_valid_utf8(*content)) return err("Not UTF-8 text: " + path);
+  auto content = TRY(files::read_regular_file(path, max_bytes));
+  if (!text::is_valid_utf8(content)) return err("Not UTF-8 text: " + path);
   return content;
 }
 

@@ -21,6 +21,7 @@
 #include <asio/write.hpp>
 
 #include "base/logging.hpp"
+#include "base/os_error.hpp"
 
 namespace quillpane::instance {
 namespace {
@@ -33,8 +34,6 @@ constexpr const char* kAnswer = "ok\n";
 constexpr std::size_t kMaxRequestBytes = 256;
 
 auto log() { return logging::get("quillpane_lib::instance"); }
-
-std::string os_error(int code) { return std::strerror(code); }
 
 // The socket's address through the folder's descriptor: socket paths are
 // limited to 107 bytes, data folders are not.

@@ -127,7 +127,7 @@ Status write_board(db::Connection& c, const NotesConfig& config) {
     return done;
   Repeated pinned(c, "INSERT INTO note_pinned_projects (project_id) VALUES (?1)", "Failed to save pinned project: ");
   for (const auto& id : config.pinned_project_ids) {
-    if (auto done = pinned.run([&](db::Statement& st) { return st.bind_text(1, id); }); !done) return done;
+    TRY(pinned.run([&](db::Statement& st) { return st.bind_text(1, id); }));
   }
 
   if (auto done = run_step(c, nullptr, "DELETE FROM notes WHERE owner_type = 'unassigned'",
@@ -150,7 +150,7 @@ Status write_board(db::Connection& c, const NotesConfig& config) {
   for (const auto& [category_id, value_ids] : config.active_category_filters) {
     for (const auto& value_id : value_ids) {
       if (auto done = filter.run([&](db::Statement& st) -> Status {
-            if (auto b = st.bind_text(1, category_id); !b) return b;
+            TRY(st.bind_text(1, category_id));
             return st.bind_text(2, value_id);
           });
           !done)

@@ -16,7 +16,7 @@ ordered_json or_null(const std::optional<T>& value) {
 }
 
 Result<NoteCategoryValue> category_value_from_json(const json& value) {
-  if (auto object = fields::expect_object(value, "struct NoteCategoryValue"); !object) return err(object.error());
+  TRY(fields::expect_object(value, "struct NoteCategoryValue"));
   NoteCategoryValue out;
   fields::Collector in(value);
   in.required("id", out.id, fields::string);
@@ -33,7 +33,7 @@ Result<std::vector<NoteCategoryValue>> category_values(const json& value) {
 }
 
 Result<NoteCategory> category_from_json(const json& value) {
-  if (auto object = fields::expect_object(value, "struct NoteCategory"); !object) return err(object.error());
+  TRY(fields::expect_object(value, "struct NoteCategory"));
   NoteCategory out;
   fields::Collector in(value);
   in.required("id", out.id, fields::string);
@@ -54,9 +54,8 @@ Result<CategoryFilters> filter_map(const json& value) {
   if (!value.is_object()) return fields::invalid_type(value, "a map");
   CategoryFilters out;
   for (const auto& [category, values] : value.items()) {
-    auto ids = fields::string_list(values);
-    if (!ids) return err(ids.error());
-    out.emplace_back(category, std::move(ids).value());
+    auto ids = TRY(fields::string_list(values));
+    out.emplace_back(category, std::move(ids));
   }
   return out;
 }
@@ -95,7 +94,7 @@ void to_json(ordered_json& out, const NotesConfig& config) {
 }
 
 Result<NotesConfig> notes_config_from_json(const json& value) {
-  if (auto object = fields::expect_object(value, "struct NotesConfig"); !object) return err(object.error());
+  TRY(fields::expect_object(value, "struct NotesConfig"));
   NotesConfig out;
   fields::Collector in(value);
   in.defaulted("pinnedProjectIds", out.pinned_project_ids, fields::string_list);

@@ -32,17 +32,19 @@ bool skipped(std::string_view name) {
   return std::find(SKIPPED_DIRS.begin(), SKIPPED_DIRS.end(), name) != SKIPPED_DIRS.end();
 }
 
+enum class Root { No, Yes };
+
 // `open_name` is `path`, or its last component inside the open folder
 // `parent_fd`. Only the root may be a link; below it links are neither listed
 // nor entered.
-ScannedEntry scan(int parent_fd, const std::string& open_name, const std::string& path, bool root,
+ScannedEntry scan(int parent_fd, const std::string& open_name, const std::string& path, Root root,
                   uint32_t depth, uint32_t max_depth) {
   ScannedEntry entry;
   entry.path = text::to_valid_utf8(path);
   entry.name = text::to_valid_utf8(text::last_component(path).value_or(""));
 
   // One listing serves the detection and the children.
-  auto listing = list_folder_at(parent_fd, open_name, /*no_follow=*/!root);
+  auto listing = list_folder_at(parent_fd, open_name, /*no_follow=*/root == Root::No);
   if (auto detected = detect_project(path, listing)) {
     entry.project_type = std::string(detected->project_type);
     entry.marker_file = std::string(detected->marker_file);
@@ -59,8 +61,8 @@ ScannedEntry scan(int parent_fd, const std::string& open_name, const std::string
     for (const auto& name : names) {
       const std::string child_path = text::join_path(path, name);
       entry.children.push_back(by_descriptor
-                                   ? scan(listing->fd.get(), name, child_path, false, depth + 1, max_depth)
-                                   : scan(AT_FDCWD, child_path, child_path, false, depth + 1, max_depth));
+                                   ? scan(listing->fd.get(), name, child_path, Root::No, depth + 1, max_depth)
+                                   : scan(AT_FDCWD, child_path, child_path, Root::No, depth + 1, max_depth));
     }
   }
 
@@ -77,7 +79,7 @@ ScannedEntry scan(int parent_fd, const std::string& open_name, const std::string
 }  // namespace
 
 ScannedEntry scan_recursive(const std::string& path, uint32_t depth, uint32_t max_depth) {
-  return scan(AT_FDCWD, path, path, true, depth, max_depth);
+  return scan(AT_FDCWD, path, path, Root::Yes, depth, max_depth);
 }
 
 }  // namespace quillpane::scanner

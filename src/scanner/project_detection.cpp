@@ -18,10 +18,6 @@ bool exists(const std::string& path) {
   return path.find('\0') == std::string::npos && ::stat(path.c_str(), &st) == 0;
 }
 
-bool ends_with(std::string_view name, std::string_view suffix) {
-  return name.size() >= suffix.size() && name.substr(name.size() - suffix.size()) == suffix;
-}
-
 // Whether a listed name exists after following links: only a link (or an
 // entry of unknown type) needs a look at what it points to.
 bool listed_exists(const FolderListing& listing, const ListedEntry& entry) {
@@ -74,9 +70,9 @@ std::optional<Detection> detect_project(const std::string& folder,
       if (exists(text::join_path(folder, m.marker_file))) return Detection{m.marker_file, m.project_type};
     if (listing) {
       for (const auto& entry : listing->entries)
-        if (ends_with(entry.name, ".csproj") || ends_with(entry.name, ".sln")) return Detection{".csproj", "dotnet"};
+        if (entry.name.ends_with(".csproj") || entry.name.ends_with(".sln")) return Detection{".csproj", "dotnet"};
       for (const auto& entry : listing->entries)
-        if (ends_with(entry.name, ".xcodeproj") || ends_with(entry.name, ".xcworkspace"))
+        if (entry.name.ends_with(".xcodeproj") || entry.name.ends_with(".xcworkspace"))
           return Detection{".xcodeproj", "swift"};
     }
     if (exists(text::join_path(folder, kGitMarker))) return Detection{kGitMarker, "generic"};
@@ -96,8 +92,8 @@ std::optional<Detection> detect_project(const std::string& folder,
         break;
       }
     }
-    if (ends_with(name, ".csproj") || ends_with(name, ".sln")) dotnet = true;
-    if (ends_with(name, ".xcodeproj") || ends_with(name, ".xcworkspace")) xcode = true;
+    if (name.ends_with(".csproj") || name.ends_with(".sln")) dotnet = true;
+    if (name.ends_with(".xcodeproj") || name.ends_with(".xcworkspace")) xcode = true;
     if (name == kGitMarker && listed_exists(*listing, entry)) git = true;
   }
   if (best < PROJECT_MARKERS.size())

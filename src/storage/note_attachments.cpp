@@ -6,14 +6,14 @@
 #include <uuid/uuid.h>
 
 #include <cerrno>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <system_error>
 
-#include "storage/mime_types.hpp"
-#include "base/unique_fd.hpp"
 #include "base/files/regular_file.hpp"
+#include "base/os_error.hpp"
+#include "base/unique_fd.hpp"
+#include "storage/mime_types.hpp"
 
 namespace quillpane::storage {
 namespace {
@@ -41,17 +41,17 @@ Result<std::string> path_answer(const fs::path& path) {
 Status write_all(const fs::path& path, const std::vector<uint8_t>& data) {
   // O_EXCL: never write through whatever may already sit at this name.
   UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-  if (!fd) return err(std::strerror(errno));
+  if (!fd) return err(os_error(errno));
   size_t written = 0;
   while (written < data.size()) {
     const ssize_t n = ::write(fd.get(), data.data() + written, data.size() - written);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return err(std::strerror(errno));
+      return err(os_error(errno));
     }
     written += static_cast<size_t>(n);
   }
-  if (::fsync(fd.get()) != 0) return err(std::strerror(errno));
+  if (::fsync(fd.get()) != 0) return err(os_error(errno));
   return {};
 }
 
@@ -93,9 +93,8 @@ std::string copied_file_extension(const fs::path& source) {
 
 Result<std::string> save_note_image(const fs::path& data_dir, const std::vector<uint8_t>& data,
                                     const std::string& mime_type) {
-  auto dir = ensure_images_dir(data_dir);
-  if (!dir) return err(dir.error());
-  const fs::path path = *dir / (new_uuid_v4() + "." + mime_type_to_ext(mime_type));
+  auto dir = TRY(ensure_images_dir(data_dir));
+  const fs::path path = dir / (new_uuid_v4() + "." + mime_type_to_ext(mime_type));
   auto written = write_beside_then_rename(path, [&](const fs::path& partial) { return write_all(partial, data); });
   if (!written) return err("Failed to write file: " + written.error());
   return path_answer(path);
@@ -108,9 +107,8 @@ Result<std::string> copy_note_image(const fs::path& data_dir, const std::string&
   const auto status = fs::status(source, ec);
   if (ec || status.type() == fs::file_type::not_found) return err("Source file does not exist: " + source_path);
   const std::string extension = copied_file_extension(source);
-  auto dir = ensure_images_dir(data_dir);
-  if (!dir) return err(dir.error());
-  const fs::path path = *dir / (new_uuid_v4() + "." + extension);
+  auto dir = TRY(ensure_images_dir(data_dir));
+  const fs::path path = dir / (new_uuid_v4() + "." + extension);
   // The source is anyone's file: a pipe, a device or a huge file must not stall or grow us.
   auto bytes = files::read_regular_file(source_path, kMaxAttachmentBytes);
   if (!bytes) return err("Failed to copy file: " + bytes.error());

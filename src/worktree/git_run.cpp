@@ -11,12 +11,11 @@ Result<GitOutput> run_git(const GitRun& run) {
   args.insert(args.end(), run.args.begin(), run.args.end());
   process::Command command("git", std::move(args));
   command.in(run.cwd).set_env("GIT_OPTIONAL_LOCKS", "0").limit_output(kMaxGitOutput);
-  if (run.c_locale) command.c_locale();
-  auto output = process::run(command);
-  if (!output) return err(output.error());
-  if (output->out_too_large) return err("output is too large");
-  return GitOutput{output->success(), text::to_valid_utf8(output->out),
-                   text::to_valid_utf8(output->err)};
+  if (run.locale == Locale::C) command.c_locale();
+  auto output = TRY(process::run(command));
+  if (output.out_too_large) return err("output is too large");
+  return GitOutput{output.success(), text::to_valid_utf8(output.out),
+                   text::to_valid_utf8(output.err)};
 }
 
 Result<GitOutput> run_git_checked(const GitRun& run, const std::string& words) {

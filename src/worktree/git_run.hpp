@@ -15,12 +15,15 @@
 
 namespace quillpane::worktree {
 
+// The C locale is for runs whose output is matched against git's English
+// words: with the user's language git would answer in its translation and the
+// match fail.
+enum class Locale { User, C };
+
 struct GitRun {
   std::string cwd;
   std::vector<std::string> args;
-  // For runs whose output is matched against git's English words: with the
-  // user's language git would answer in its translation and the match fail.
-  bool c_locale = false;
+  Locale locale = Locale::User;
 };
 
 // Git's output, decoded lossily as UTF-8.

@@ -15,10 +15,6 @@ namespace {
 
 constexpr std::string_view kHeadsPrefix = "refs/heads/";
 
-bool starts_with(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
 // The first `count` code points of a valid UTF-8 text, or none when it is shorter.
 std::optional<std::string_view> first_chars(std::string_view text, std::size_t count) {
   std::size_t at = 0;
@@ -66,14 +62,14 @@ std::vector<GitWorktreeInfo> parse_worktree_porcelain(std::string_view output) {
       close_current();
       continue;
     }
-    if (starts_with(line, "worktree ")) {
+    if (line.starts_with("worktree ")) {
       close_current();
       current.path = line.substr(9);
-    } else if (starts_with(line, "HEAD ")) {
+    } else if (line.starts_with("HEAD ")) {
       current.head = line.substr(5);
-    } else if (starts_with(line, "branch ")) {
+    } else if (line.starts_with("branch ")) {
       auto ref = line.substr(7);
-      if (starts_with(ref, kHeadsPrefix)) ref.remove_prefix(kHeadsPrefix.size());
+      if (ref.starts_with(kHeadsPrefix)) ref.remove_prefix(kHeadsPrefix.size());
       current.branch_name = ref;
     } else if (line == "detached") {
       current.is_detached = true;
@@ -109,7 +105,7 @@ bool is_worktree_rebasing(const std::string& worktree_path) {
   const auto content = files::read_regular_file(worktree_path + "/.git", kMaxGitFileBytes);
   if (!content || !text::is_valid_utf8(*content)) return false;
   constexpr std::string_view kGitdir = "gitdir: ";
-  if (!starts_with(*content, kGitdir)) return false;
+  if (!content->starts_with(kGitdir)) return false;
   std::filesystem::path git_dir(std::string(text::trim(std::string_view(*content).substr(kGitdir.size()))));
   // Git may write the link relative to the worktree; resolve it there rather
   // than against our own working folder.
@@ -118,9 +114,8 @@ bool is_worktree_rebasing(const std::string& worktree_path) {
 }
 
 Result<std::vector<GitWorktreeInfo>> list_worktrees(const std::string& root_path) {
-  auto output = run_git_checked({root_path, {"worktree", "list", "--porcelain", "-z"}}, "worktree list");
-  if (!output) return err(output.error());
-  auto entries = parse_worktree_porcelain(output->out);
+  auto output = TRY(run_git_checked({root_path, {"worktree", "list", "--porcelain", "-z"}}, "worktree list"));
+  auto entries = parse_worktree_porcelain(output.out);
   for (auto& entry : entries) {
     if (entry.is_detached) entry.is_rebasing = is_worktree_rebasing(entry.path);
   }
@@ -133,13 +128,12 @@ Result<GitWorktreeInfo> add_worktree(const std::string& root_path, const std::st
                                      const std::optional<std::string>& start_point) {
   const auto branch = clean_branch_name(branch_name);
   if (!branch) return err("Branch name cannot be empty");
-  if (auto checked = check_git_value("Branch name", *branch); !checked) return err(checked.error());
+  TRY(check_git_value("Branch name", *branch));
   if (start_point)
-    if (auto checked = check_git_value("Start point", *start_point); !checked) return err(checked.error());
-  auto path = worktree_path_for(root_path, *branch);
-  if (!path) return err(path.error());
+    TRY(check_git_value("Start point", *start_point));
+  auto path = TRY(worktree_path_for(root_path, *branch));
 
-  GitRun create{root_path, {"worktree", "add", "-b", *branch, "--end-of-options", *path}, /*c_locale=*/true};
+  GitRun create{root_path, {"worktree", "add", "-b", *branch, "--end-of-options", path}, Locale::C};
   if (start_point) create.args.push_back(*start_point);
   auto created = run_git(create);
   if (!created) return err("Failed to run git worktree add: " + created.error());
@@ -148,56 +142,47 @@ Result<GitWorktreeInfo> add_worktree(const std::string& root_path, const std::st
       return err("git worktree add failed: " + created->err);
     }
     // The branch (or folder) exists: check the existing branch out instead.
-    auto existing =
-        run_git_checked({root_path, {"worktree", "add", "--end-of-options", *path, *branch}}, "worktree add");
-    if (!existing) return err(existing.error());
+    TRY(run_git_checked({root_path, {"worktree", "add", "--end-of-options", path, *branch}}, "worktree add"));
   }
 
-  auto head = run_git({*path, {"rev-parse", "HEAD"}});
+  auto head = run_git({path, {"rev-parse", "HEAD"}});
   if (!head) return err("Failed to get HEAD: " + head.error());
-  return GitWorktreeInfo{*branch, *path, std::string(text::trim(head->out)), false, false, false};
+  return GitWorktreeInfo{*branch, path, std::string(text::trim(head->out)), false, false, false};
 }
 
 Status remove_worktree(const std::string& root_path, const std::string& worktree_path) {
-  auto output =
-      run_git_checked({root_path, {"worktree", "remove", "--force", "--end-of-options", worktree_path}},
-                      "worktree remove");
-  if (!output) return err(output.error());
+  TRY(run_git_checked({root_path, {"worktree", "remove", "--force", "--end-of-options", worktree_path}},
+                      "worktree remove"));
   return {};
 }
 
 Result<std::vector<std::string>> check_status(const std::string& worktree_path) {
-  auto output = run_git_checked({worktree_path, {"status", "--porcelain"}}, "status");
-  if (!output) return err(output.error());
-  return text::non_empty_lines(output->out);
+  auto output = TRY(run_git_checked({worktree_path, {"status", "--porcelain"}}, "status"));
+  return text::non_empty_lines(output.out);
 }
 
 Result<std::vector<std::string>> list_branches(const std::string& root_path) {
-  auto output = run_git_checked({root_path, {"branch", "--format=%(refname:short)"}}, "branch");
-  if (!output) return err(output.error());
-  return text::non_empty_lines(output->out);
+  auto output = TRY(run_git_checked({root_path, {"branch", "--format=%(refname:short)"}}, "branch"));
+  return text::non_empty_lines(output.out);
 }
 
 Status delete_branch(const std::string& root_path, const std::string& branch_name) {
-  if (auto checked = check_git_value("Branch name", branch_name); !checked) return err(checked.error());
-  auto output = run_git_checked({root_path, {"branch", "-D", "--end-of-options", branch_name}}, "branch -D");
-  if (!output) return err(output.error());
+  TRY(check_git_value("Branch name", branch_name));
+  TRY(run_git_checked({root_path, {"branch", "-D", "--end-of-options", branch_name}}, "branch -D"));
   return {};
 }
 
 Status rename_branch(const std::string& worktree_path, const std::string& new_branch_name) {
   const auto branch = clean_branch_name(new_branch_name);
   if (!branch) return err("Branch name cannot be empty");
-  if (auto checked = check_git_value("Branch name", *branch); !checked) return err(checked.error());
-  auto output = run_git_checked({worktree_path, {"branch", "-m", "--end-of-options", *branch}}, "branch -m");
-  if (!output) return err(output.error());
+  TRY(check_git_value("Branch name", *branch));
+  TRY(run_git_checked({worktree_path, {"branch", "-m", "--end-of-options", *branch}}, "branch -m"));
   return {};
 }
 
 Result<std::string> get_current_branch(const std::string& path) {
-  auto output = run_git_checked({path, {"rev-parse", "--abbrev-ref", "HEAD"}}, "rev-parse");
-  if (!output) return err(output.error());
-  return std::string(text::trim(output->out));
+  auto output = TRY(run_git_checked({path, {"rev-parse", "--abbrev-ref", "HEAD"}}, "rev-parse"));
+  return std::string(text::trim(output.out));
 }
 
 }  // namespace quillpane::worktree

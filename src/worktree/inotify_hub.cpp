@@ -6,11 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <vector>
 
 #include "base/logging.hpp"
+#include "base/os_error.hpp"
 
 namespace quillpane::worktree {
 
@@ -20,8 +20,6 @@ namespace {
 // close events do not count.
 constexpr uint32_t kChangeMask =
     IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
-
-std::string os_error(int code) { return std::strerror(code); }
 
 std::string child_path(const std::string& folder, const char* name) {
   std::string path = folder;

@@ -24,18 +24,16 @@ struct Start {
 };
 
 Result<Start> read_start(const std::string& root_path) {
-  auto branch = get_current_branch(root_path);
-  if (!branch) return err(branch.error());
-  if (*branch != "HEAD") return Start{*branch, *branch};
-  auto commit = run_git_checked({root_path, {"rev-parse", "HEAD"}}, "rev-parse");
-  if (!commit) return err(commit.error());
-  return Start{*branch, std::string(text::trim(commit->out))};
+  auto branch = TRY(get_current_branch(root_path));
+  if (branch != "HEAD") return Start{branch, branch};
+  auto commit = TRY(run_git_checked({root_path, {"rev-parse", "HEAD"}}, "rev-parse"));
+  return Start{branch, std::string(text::trim(commit.out))};
 }
 
 // Switches to the target, creating it at the current commit when it does not exist.
 Status switch_to_target(const std::string& root_path, const std::string& target) {
   // "--" after the name: a name that is also a file's is still the branch.
-  auto checkout = run_git({root_path, {"checkout", target, "--"}, /*c_locale=*/true});
+  auto checkout = run_git({root_path, {"checkout", target, "--"}, Locale::C});
   if (!checkout) return err("Failed to run git checkout: " + checkout.error());
   if (checkout->success) return {};
   if (!contains(checkout->err, "did not match any") && !contains(checkout->err, "not a commit") &&
@@ -82,34 +80,32 @@ void to_json(nlohmann::ordered_json& j, const MergeResult& result) {
 Result<MergeResult> merge_into_branch(const std::string& root_path, const std::string& source,
                                       const std::string& target) {
   if (source == target) return refused("Source and target branch are the same.");
-  if (auto checked = check_git_value("Branch name", source); !checked) return err(checked.error());
-  if (auto checked = check_git_value("Branch name", target); !checked) return err(checked.error());
+  TRY(check_git_value("Branch name", source));
+  TRY(check_git_value("Branch name", target));
 
-  auto status = check_status(root_path);
-  if (!status) return err(status.error());
-  if (!status->empty()) {
-    return refused("The main worktree has " + std::to_string(status->size()) +
+  auto status = TRY(check_status(root_path));
+  if (!status.empty()) {
+    return refused("The main worktree has " + std::to_string(status.size()) +
                    " uncommitted change(s). Please commit or stash them first.");
   }
 
-  auto start = read_start(root_path);
-  if (!start) return err(start.error());
-  const bool switches = start->branch != target;
+  auto start = TRY(read_start(root_path));
+  const bool switches = start.branch != target;
   if (switches) {
-    if (auto switched = switch_to_target(root_path, target); !switched) return err(switched.error());
+    TRY(switch_to_target(root_path, target));
   }
 
-  auto merge = run_git({root_path, {"merge", "--end-of-options", source}, /*c_locale=*/true});
+  auto merge = run_git({root_path, {"merge", "--end-of-options", source}, Locale::C});
   if (!merge) return err("Failed to run git merge: " + merge.error());
 
   if (merge->success) {
     std::string message = "Successfully merged '" + source + "' into '" + target + "'.";
     if (switches) {
-      auto back = run_git({root_path, {"checkout", start->ref, "--"}});
+      auto back = run_git({root_path, {"checkout", start.ref, "--"}});
       if (!back) {
-        message += switch_back_warning(*start, back.error(), target);
+        message += switch_back_warning(start, back.error(), target);
       } else if (!back->success) {
-        message += switch_back_warning(*start, std::string(text::trim(back->err)), target);
+        message += switch_back_warning(start, std::string(text::trim(back->err)), target);
       }
     }
     return MergeResult{true, std::move(message), false, {}};
@@ -129,25 +125,23 @@ Result<MergeResult> merge_into_branch(const std::string& root_path, const std::s
   }
 
   (void)run_git({root_path, {"merge", "--abort"}});
-  if (switches) (void)run_git({root_path, {"checkout", start->ref, "--"}});
+  if (switches) (void)run_git({root_path, {"checkout", start.ref, "--"}});
   return err("git merge failed: " + merge->err);
 }
 
 bool merged_list_contains(std::string_view output, std::string_view branch) {
   for (const auto line : text::lines(output)) {
     auto name = text::trim(line);
-    if (name.substr(0, 2) == "* " || name.substr(0, 2) == "+ ") name.remove_prefix(2);
+    if (name.starts_with("* ") || name.starts_with("+ ")) name.remove_prefix(2);
     if (name == branch) return true;
   }
   return false;
 }
 
 Result<bool> is_branch_merged(const std::string& root_path, const std::string& branch_name) {
-  const auto base = default_branch(root_path);
-  if (!base) return err(base.error());
-  auto merged = run_git_checked({root_path, {"branch", "--merged=" + *base}}, "branch --merged");
-  if (!merged) return err(merged.error());
-  return merged_list_contains(merged->out, branch_name);
+  const auto base = TRY(default_branch(root_path));
+  auto merged = TRY(run_git_checked({root_path, {"branch", "--merged=" + base}}, "branch --merged"));
+  return merged_list_contains(merged.out, branch_name);
 }
 
 }  // namespace quillpane::worktree

@@ -17,39 +17,30 @@ Error invalid_type(const nlohmann::json& v, const std::string& expected) {
 
 Result<WorktreeConfig> read_row(db::Statement& row) {
   WorktreeConfig config;
-  auto id = row.read_text(0);
-  if (!id) return err(id.error());
-  auto project_id = row.read_text(1);
-  if (!project_id) return err(project_id.error());
-  auto branch_name = row.read_text(2);
-  if (!branch_name) return err(branch_name.error());
-  auto path = row.read_text(3);
-  if (!path) return err(path.error());
-  auto layout = row.read_optional_text(4);
-  if (!layout) return err(layout.error());
-  auto starred = row.read_int64(5);
-  if (!starred) return err(starred.error());
-  auto sort_order = row.read_int64(6);
-  if (!sort_order) return err(sort_order.error());
-  if (*sort_order < INT32_MIN || *sort_order > INT32_MAX) {
-    return err("Integer " + std::to_string(*sort_order) + " is out of range at index 6");
+  auto id = TRY(row.read_text(0));
+  auto project_id = TRY(row.read_text(1));
+  auto branch_name = TRY(row.read_text(2));
+  auto path = TRY(row.read_text(3));
+  auto layout = TRY(row.read_optional_text(4));
+  auto starred = TRY(row.read_int64(5));
+  auto sort_order = TRY(row.read_int64(6));
+  if (sort_order < INT32_MIN || sort_order > INT32_MAX) {
+    return err("Integer " + std::to_string(sort_order) + " is out of range at index 6");
   }
-  auto created_at = row.read_text(7);
-  if (!created_at) return err(created_at.error());
-  auto updated_at = row.read_text(8);
-  if (!updated_at) return err(updated_at.error());
+  auto created_at = TRY(row.read_text(7));
+  auto updated_at = TRY(row.read_text(8));
 
-  config.id = std::move(*id);
-  config.project_id = std::move(*project_id);
-  config.branch_name = std::move(*branch_name);
-  config.path = std::move(*path);
+  config.id = std::move(id);
+  config.project_id = std::move(project_id);
+  config.branch_name = std::move(branch_name);
+  config.path = std::move(path);
   // A broken layout never fails a read: it reads as none.
-  if (*layout) config.layout = nlohmann::json::parse(**layout, nullptr, /*allow_exceptions=*/false);
+  if (layout) config.layout = nlohmann::json::parse(*layout, nullptr, /*allow_exceptions=*/false);
   if (config.layout.is_discarded()) config.layout = nullptr;
-  config.starred = *starred != 0;
-  config.sort_order = static_cast<int32_t>(*sort_order);
-  config.created_at = std::move(*created_at);
-  config.updated_at = std::move(*updated_at);
+  config.starred = starred != 0;
+  config.sort_order = static_cast<int32_t>(sort_order);
+  config.created_at = std::move(created_at);
+  config.updated_at = std::move(updated_at);
   return config;
 }
 
@@ -77,14 +68,12 @@ Result<WorktreeConfig> worktree_config_from_json(const nlohmann::json& value) {
   // Wrong kinds are reported before missing keys, in the record's key order.
   if (auto it = value.find("layout"); it != value.end()) config.layout = *it;
   if (auto it = value.find("starred"); it != value.end()) {
-    auto starred = args::read_bool(*it);
-    if (!starred) return err(starred.error());
-    config.starred = *starred;
+    auto starred = TRY(args::read_bool(*it));
+    config.starred = starred;
   }
   if (auto it = value.find("sortOrder"); it != value.end()) {
-    auto order = args::Kind<int32_t>::read(*it);
-    if (!order) return err(order.error());
-    config.sort_order = *order;
+    auto order = TRY(args::Kind<int32_t>::read(*it));
+    config.sort_order = order;
   }
   const TextField texts[] = {{"id", &config.id},
                              {"projectId", &config.project_id},
@@ -95,9 +84,8 @@ Result<WorktreeConfig> worktree_config_from_json(const nlohmann::json& value) {
   for (const auto& field : texts) {
     auto it = value.find(field.key);
     if (it == value.end()) continue;
-    auto text = args::read_string(*it);
-    if (!text) return err(text.error());
-    *field.target = std::move(*text);
+    auto text = TRY(args::read_string(*it));
+    *field.target = std::move(text);
   }
   for (const auto& field : texts) {
     if (!value.contains(field.key)) return err(std::string("missing field `") + field.key + "`");
@@ -110,9 +98,8 @@ Result<std::vector<WorktreeConfig>> worktree_configs_from_json(const nlohmann::j
   std::vector<WorktreeConfig> records;
   records.reserve(value.size());
   for (const auto& item : value) {
-    auto record = worktree_config_from_json(item);
-    if (!record) return err(record.error());
-    records.push_back(std::move(*record));
+    auto record = TRY(worktree_config_from_json(item));
+    records.push_back(std::move(record));
   }
   return records;
 }

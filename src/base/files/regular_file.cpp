@@ -6,7 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
+
+#include "base/os_error.hpp"
 
 namespace quillpane::files {
 
@@ -18,7 +19,7 @@ std::string limit_text(std::size_t bytes) {
   return std::to_string(bytes) + " bytes";
 }
 
-std::string system_error(const std::string& path, int code) { return path + ": " + std::strerror(code); }
+std::string system_error(const std::string& path, int code) { return path + ": " + os_error(code); }
 
 }  // namespace
 
@@ -48,14 +49,13 @@ Result<RegularFile> open_regular_file(const std::string& path) {
 }
 
 Result<std::string> read_regular_file(const std::string& path, std::size_t max_bytes) {
-  auto file = open_regular_file(path);
-  if (!file) return err(file.error());
-  if (file->size > max_bytes) return err(too_large_error(path, file->size, max_bytes));
+  auto file = TRY(open_regular_file(path));
+  if (file.size > max_bytes) return err(too_large_error(path, file.size, max_bytes));
   std::string content;
-  content.reserve(static_cast<std::size_t>(file->size));
+  content.reserve(static_cast<std::size_t>(file.size));
   char buffer[64 * 1024];
   for (;;) {
-    const ssize_t n = read_some(file->fd.get(), buffer, sizeof buffer);
+    const ssize_t n = read_some(file.fd.get(), buffer, sizeof buffer);
     if (n < 0) return err(system_error(path, errno));
     if (n == 0) return content;
     // The file grew after it was measured.

@@ -41,7 +41,7 @@ std::optional<std::string_view> parent_folder(std::string_view path) {
       parent.remove_suffix(1);
       continue;
     }
-    if (parent.size() >= 2 && parent.substr(parent.size() - 2) == "/.") {
+    if (parent.ends_with("/.")) {
       parent.remove_suffix(1);
       continue;
     }

@@ -96,15 +96,13 @@ std::string_view content_type(std::string_view key) {
 
 Result<shell::ServedAsset> serve(const Table& table, std::string_view request_path,
                                  std::string_view csp) {
-  auto resolved = table.resolve(request_path);
-  if (!resolved) return err(resolved.error());
-  const Asset& asset = **resolved;
+  auto resolved = TRY(table.resolve(request_path));
+  const Asset& asset = *resolved;
 
-  auto bytes = decompress(asset);
-  if (!bytes) return err(bytes.error());
+  auto bytes = TRY(decompress(asset));
 
   shell::ServedAsset served;
-  served.bytes = std::move(bytes).value();
+  served.bytes = std::move(bytes);
   served.content_type = std::string(content_type(asset.key));
   if (served.content_type == "text/html") served.content_security_policy = std::string(csp);
   return served;

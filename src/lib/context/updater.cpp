@@ -34,9 +34,8 @@ Result<UpdaterConfig> parse_config(const nlohmann::json& config) {
 }
 
 Status register_updater(const nlohmann::json& config) {
-  auto parsed = parse_config(config);
-  if (!parsed) return err(parsed.error());
-  UPDATER.set(std::make_unique<UpdaterConfig>(std::move(parsed).value()));
+  auto parsed = TRY(parse_config(config));
+  UPDATER.set(std::make_unique<UpdaterConfig>(std::move(parsed)));
   return {};
 }
 

@@ -35,12 +35,12 @@ class FollowTask : public std::enable_shared_from_this<FollowTask> {
   }
 
   void pass() {
-    if (flag_->load(std::memory_order_relaxed)) return finish(false);
+    if (flag_->load(std::memory_order_relaxed)) return finish(PointerUp::Quiet);
     if (std::chrono::steady_clock::now() - started_ > timing_.limit) {
       log()->warn("[cursor_follow] Timeout for window {}, stopping", request_.label);
-      return finish(request_.detect_pointer_up);
+      return finish(pointer_up_if_detecting());
     }
-    if (!shell_.window_exists(request_.label)) return finish(request_.detect_pointer_up);
+    if (!shell_.window_exists(request_.label)) return finish(pointer_up_if_detecting());
     if (auto cursor = shell_.cursor_position()) {
       (void)shell_.set_position(request_.label, {to_i32_saturating(cursor->x - request_.offset_x),
                                                  to_i32_saturating(cursor->y - request_.offset_y)});
@@ -53,12 +53,19 @@ class FollowTask : public std::enable_shared_from_this<FollowTask> {
   }
 
   void check_button() {
-    if (request_.detect_pointer_up && !shell_.left_button_down()) return finish(true);
+    if (request_.detect_pointer_up && !shell_.left_button_down()) return finish(PointerUp::Announce);
     pass();
   }
 
-  void finish(bool announce) {
-    if (announce) (void)shell_.emit("cursor-follow-pointer-up", nlohmann::json(request_.label));
+  enum class PointerUp { Quiet, Announce };
+
+  // A follow that watched the button ends as if it was let go.
+  PointerUp pointer_up_if_detecting() const {
+    return request_.detect_pointer_up ? PointerUp::Announce : PointerUp::Quiet;
+  }
+
+  void finish(PointerUp pointer_up) {
+    if (pointer_up == PointerUp::Announce) (void)shell_.emit("cursor-follow-pointer-up", nlohmann::json(request_.label));
     FOLLOW_HANDLES.remove(request_.label, flag_);
   }
 

@@ -19,7 +19,7 @@ Result<std::string> create_ghost_window(shell::Shell& shell, const GhostWindowRe
   options.always_on_top = true;
   options.focus = false;
   options.visible = true;
-  if (auto built = shell.create_window(options); !built) return err(built.error());
+  TRY(shell.create_window(options));
   if (shell.window_exists(label)) {
     (void)shell.set_position(label, {to_i32_saturating(request.x), to_i32_saturating(request.y)});
     (void)shell.set_ignore_cursor_events(label, true);

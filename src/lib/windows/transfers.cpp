@@ -15,10 +15,6 @@ std::string optional_text(const std::optional<std::string>& value) {
   return value ? "Some(" + nlohmann::json(*value).dump() + ")" : "None";
 }
 
-bool begins_with(const std::string& text, const std::string& prefix) {
-  return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
-}
-
 }  // namespace
 
 Status transfer_tab_to_window(shell::Shell& shell, const TabTransfer& transfer) {
@@ -47,7 +43,7 @@ Status transfer_tab_to_window(shell::Shell& shell, const TabTransfer& transfer) 
       for (const auto& id : *transfer.session_ids) manager->set_session_window(id, target);
     } else {
       for (const auto& id : manager->get_sessions_for_window(source))
-        if (begins_with(id, key)) manager->set_session_window(id, target);
+        if (id.starts_with(key)) manager->set_session_window(id, target);
     }
   }
 
@@ -55,7 +51,7 @@ Status transfer_tab_to_window(shell::Shell& shell, const TabTransfer& transfer) 
   if (transfer.worktree_id) tab["worktreeId"] = *transfer.worktree_id;
 
   log()->debug("[transfer_tab_to_window] Emitting tab-receive to {}", target);
-  if (auto sent = shell.emit_to(target, "tab-receive", tab); !sent) return sent;
+  TRY(shell.emit_to(target, "tab-receive", tab));
   log()->debug("[transfer_tab_to_window] Emitting tab-close to {}", source);
   if (auto sent = shell.emit_to(source, "tab-close", tab); !sent)
     log()->warn("[transfer_tab_to_window] Failed to emit tab-close to {}: {}", source, sent.error());
@@ -81,7 +77,7 @@ Status transfer_pane_to_window(shell::Shell& shell, const PaneTransfer& transfer
                                 {"paneData", transfer.pane_data},
                                 {"paneId", transfer.pane_id},
                                 {"sourceProjectId", transfer.source_project_id}};
-  if (auto sent = shell.emit_to(transfer.target_window, "pane-receive", received); !sent) return sent;
+  TRY(shell.emit_to(transfer.target_window, "pane-receive", received));
   const nlohmann::json removed{{"paneId", transfer.pane_id}, {"sourceProjectId", transfer.source_project_id}};
   return shell.emit_to(transfer.source_window, "pane-remove", removed);
 }

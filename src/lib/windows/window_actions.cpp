@@ -23,7 +23,7 @@ Status focus_window(shell::Shell& shell, const std::string& label) {
 }
 
 Status navigate_to_tab(shell::Shell& shell, const std::string& label, const std::string& tab_id) {
-  if (auto sent = shell.emit_to(label, "tab-activate", {{"tabId", tab_id}}); !sent) return sent;
+  TRY(shell.emit_to(label, "tab-activate", {{"tabId", tab_id}}));
   return focus_window(shell, label);
 }
 
@@ -32,13 +32,11 @@ Result<std::optional<std::string>> window_at_position(shell::Shell& shell, doubl
   for (const auto& label : shell.window_labels()) {
     if (label == exclude) continue;
     if (auto visible = shell.is_visible(label); visible && !*visible) continue;
-    auto position = shell.outer_position(label);
-    if (!position) return err(position.error());
-    auto size = shell.outer_size(label);
-    if (!size) return err(size.error());
-    const double left = position->x;
-    const double top = position->y;
-    if (left <= x && x <= left + size->width && top <= y && y <= top + size->height)
+    auto position = TRY(shell.outer_position(label));
+    auto size = TRY(shell.outer_size(label));
+    const double left = position.x;
+    const double top = position.y;
+    if (left <= x && x <= left + size.width && top <= y && y <= top + size.height)
       return std::optional<std::string>(label);
   }
   return std::optional<std::string>();

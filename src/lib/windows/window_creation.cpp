@@ -88,7 +88,7 @@ Result<std::string> create_notes_window(shell::Shell& shell, const std::optional
   options.inner_size = {960, 540};
   options.min_inner_size = shell::LogicalSize{400, 300};
   options.resizable = true;
-  if (auto built = shell.create_window(options); !built) return err(built.error());
+  TRY(shell.create_window(options));
   return label;
 }
 

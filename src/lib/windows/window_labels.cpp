@@ -7,10 +7,6 @@
 namespace quillpane::windows {
 namespace {
 
-bool starts_with(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
 // The creation stamp for the next window: the clock, but above every stamp
 // handed out before.
 uint64_t next_stamp() {
@@ -25,10 +21,10 @@ uint64_t next_stamp() {
 
 WindowKind window_kind(std::string_view label) {
   if (label == "main") return WindowKind::Main;
-  if (starts_with(label, "project-")) return WindowKind::Project;
-  if (starts_with(label, "group-")) return WindowKind::Group;
-  if (starts_with(label, "notes-")) return WindowKind::Notes;
-  if (starts_with(label, "ghost-")) return WindowKind::Ghost;
+  if (label.starts_with("project-")) return WindowKind::Project;
+  if (label.starts_with("group-")) return WindowKind::Group;
+  if (label.starts_with("notes-")) return WindowKind::Notes;
+  if (label.starts_with("ghost-")) return WindowKind::Ghost;
   return WindowKind::Other;
 }
 
