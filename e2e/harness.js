@@ -91,7 +91,8 @@ export async function launch({ dataHome, log } = {}) {
           await driver.quit();
         } finally {
           driverProcess.kill();
-          if (!dataHome) rmSync(home, { recursive: true, force: true });
+          // The ending application and its shells may still write their last files.
+          if (!dataHome) rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
         }
       },
     };

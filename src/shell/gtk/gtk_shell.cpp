@@ -249,20 +249,20 @@ GtkShell::GtkShell(GtkShellOptions options)
   if (options_.default_icon_png && !options_.default_icon_png->empty())
     set_default_icon(*options_.default_icon_png);
 
-  context_ = webkit_web_context_new();
-  webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-  gtk::register_uri_schemes(context_, std::make_shared<const AssetHandler>(options_.asset_handler));
+  context_.reset(webkit_web_context_new());
+  webkit_web_context_set_cache_model(context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  gtk::register_uri_schemes(context_.get(), std::make_shared<const AssetHandler>(options_.asset_handler));
   if (options_.automation)
-    automation_ = std::make_unique<gtk::Automation>(context_, options_.app_name, options_.app_version);
-  settings_ = webkit_settings_new();
+    automation_ = std::make_unique<gtk::Automation>(context_.get(), options_.app_name, options_.app_version);
+  settings_.reset(webkit_settings_new());
   // Decided once, before the first view: every view shares these settings.
   rendering_mode_ = detect_rendering_mode();
   if (rendering_mode_ == RenderingMode::Software)
-    webkit_settings_set_hardware_acceleration_policy(settings_, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    webkit_settings_set_hardware_acceleration_policy(settings_.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   auto data_dir = app_data_dir();
   background_ = std::make_unique<gtk::WindowBackground>(
       data_dir ? std::optional(*data_dir / "window-background") : std::nullopt);
-  loop_ = g_main_loop_new(nullptr, FALSE);
+  loop_.reset(g_main_loop_new(nullptr, FALSE));
 }
 
 GtkShell::~GtkShell() {
@@ -277,9 +277,9 @@ GtkShell::~GtkShell() {
     gtk_widget_destroy(w->window);
   }
   automation_.reset();
-  g_object_unref(settings_);
-  g_object_unref(context_);
-  g_main_loop_unref(loop_);
+  settings_.reset();
+  context_.reset();
+  loop_.reset();
 }
 
 void GtkShell::set_command_handler(CommandHandler handler) { router_.set_command_handler(std::move(handler)); }
@@ -300,7 +300,7 @@ int GtkShell::run(std::function<void()> on_ready) {
     std::vector<guint> signal_sources;
     for (int signal : {SIGINT, SIGTERM, SIGHUP})
       signal_sources.push_back(g_unix_signal_add(signal, &Signals::quit_signal, this));
-    g_main_loop_run(loop_);
+    g_main_loop_run(loop_.get());
     for (guint source : signal_sources) g_source_remove(source);
     // Our clipboard text goes with us unless a clipboard manager keeps it.
     if (GdkDisplay* display = gdk_display_get_default())
@@ -326,7 +326,7 @@ void GtkShell::request_exit_on_main(int code) {
     gtk_widget_destroy(first->window);  // forget_window runs inside
     if (!windows_.empty() && windows_.front().get() == first) forget_window(*first);
   }
-  if (g_main_loop_is_running(loop_)) g_main_loop_quit(loop_);
+  if (g_main_loop_is_running(loop_.get())) g_main_loop_quit(loop_.get());
 }
 
 void GtkShell::post_to_main(std::function<void()> task) { queue_->post(std::move(task)); }
@@ -415,10 +415,10 @@ void GtkShell::build_view(Window& w) {
   GObject* view_object =
       related ? static_cast<GObject*>(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
                                                    "user-content-manager", content, "settings",
-                                                   settings_, nullptr))
+                                                   settings_.get(), nullptr))
               : static_cast<GObject*>(g_object_new(
-                    WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content,
-                    "settings", settings_, "is-controlled-by-automation",
+                    WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(), "user-content-manager", content,
+                    "settings", settings_.get(), "is-controlled-by-automation",
                     automation_ ? TRUE : FALSE, nullptr));
   g_object_unref(content);  // the view holds it
   w.view = WEBKIT_WEB_VIEW(view_object);

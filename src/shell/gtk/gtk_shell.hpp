@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "shell/call_router.hpp"
+#include "shell/gtk/gobject_ptr.hpp"
 #include "shell/rendering_mode.hpp"
 #include "shell/shell.hpp"
 
-typedef struct _GMainLoop GMainLoop;
 typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitSettings WebKitSettings;
@@ -120,12 +120,12 @@ class GtkShell : public Shell {
   CallRouter router_;
   std::shared_ptr<gtk::MainQueue> queue_;
   std::unique_ptr<gtk::EventOutbox> outbox_;  // events to the pages
-  WebKitWebContext* context_ = nullptr;
-  WebKitSettings* settings_ = nullptr;
+  gtk::GObjectPtr<WebKitWebContext> context_;
+  gtk::GObjectPtr<WebKitSettings> settings_;
   RenderingMode rendering_mode_ = RenderingMode::Software;
   std::unique_ptr<gtk::WindowBackground> background_;
   std::unique_ptr<gtk::Automation> automation_;  // automation mode only
-  GMainLoop* loop_ = nullptr;
+  gtk::MainLoopPtr loop_;
 
   // Main thread only.
   WindowEventHandler window_event_handler_;

@@ -11,6 +11,7 @@
 #include "base/files/regular_file.hpp"
 #include "base/logging.hpp"
 #include "shell/gtk/asset_path.hpp"
+#include "shell/gtk/gobject_ptr.hpp"
 #include "shell/gtk/main_thread.hpp"
 
 namespace quillpane::shell::gtk {
@@ -20,12 +21,6 @@ using Headers = std::vector<std::pair<std::string, std::string>>;
 
 std::shared_ptr<spdlog::logger> log() { return logging::get("quillpane_lib::shell"); }
 
-template <typename T>
-struct GObjectUnref {
-  void operator()(T* object) const { g_object_unref(object); }
-};
-template <typename T>
-using GObjectPtr = std::unique_ptr<T, GObjectUnref<T>>;
 
 void finish(WebKitURISchemeRequest* request, GInputStream* stream, gint64 length, int status,
             const std::string& content_type, const Headers& headers) {

@@ -1,0 +1,20 @@
+#pragma once
+// Owning pointers for GLib objects: the reference is dropped with the pointer.
+#include <memory>
+
+#include <glib-object.h>
+
+namespace quillpane::shell::gtk {
+
+struct GObjectUnref {
+  void operator()(gpointer object) const { g_object_unref(object); }
+};
+template <typename T>
+using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
+
+struct MainLoopUnref {
+  void operator()(GMainLoop* loop) const { g_main_loop_unref(loop); }
+};
+using MainLoopPtr = std::unique_ptr<GMainLoop, MainLoopUnref>;
+
+}  // namespace quillpane::shell::gtk
