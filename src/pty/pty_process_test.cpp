@@ -17,6 +17,7 @@
 #include <sstream>
 #include <thread>
 
+#include "base/process/signal_noise_test_support.hpp"
 #include "pty/test_support.hpp"
 
 namespace quillpane::pty {
@@ -76,23 +77,13 @@ TEST(SpawnOnPty, TheChildLeadsASessionOnTheTerminalWithNothingElseOfOurs) {
   ASSERT_EQ(::fstat(pair->slave.get(), &slave), 0);
 
   // What this process ignores, blocks or holds open must not reach the child.
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  struct sigaction old_pipe {}, old_usr1 {};
-  ::sigaction(SIGPIPE, &ignore, &old_pipe);
-  ::sigaction(SIGUSR1, &ignore, &old_usr1);
-  sigset_t blocked, old_mask;
-  sigemptyset(&blocked);
-  sigaddset(&blocked, SIGUSR2);
-  ::pthread_sigmask(SIG_BLOCK, &blocked, &old_mask);
-  const int leaky = ::dup2(pair->master.get(), 117);  // no close-on-exec
-
-  auto pid = spawn_on_pty(sleeper(), pair->slave_path);
-
-  ::close(leaky);
-  ::pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
-  ::sigaction(SIGPIPE, &old_pipe, nullptr);
-  ::sigaction(SIGUSR1, &old_usr1, nullptr);
+  auto pid = [&] {
+    process::InheritableSignalNoise noise;
+    const int leaky = ::dup2(pair->master.get(), 117);  // no close-on-exec
+    auto started = spawn_on_pty(sleeper(), pair->slave_path);
+    ::close(leaky);
+    return started;
+  }();
   ASSERT_TRUE(pid) << pid.error();
   Started child(*pid);
 

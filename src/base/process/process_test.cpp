@@ -13,6 +13,8 @@
 #include <fstream>
 #include <thread>
 
+#include "base/process/signal_noise_test_support.hpp"
+
 namespace quillpane::process {
 namespace {
 
@@ -119,19 +121,10 @@ TEST(ProcessRun, ChildInheritsNoDescriptorOfOurs) {
 
 TEST(ProcessRun, ChildStartsWithNoSignalIgnoredOrBlocked) {
   // What this process ignores or blocks must not reach the child.
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  struct sigaction old_pipe {}, old_usr1 {};
-  ::sigaction(SIGPIPE, &ignore, &old_pipe);
-  ::sigaction(SIGUSR1, &ignore, &old_usr1);
-  sigset_t blocked, old_mask;
-  sigemptyset(&blocked);
-  sigaddset(&blocked, SIGUSR2);
-  ::pthread_sigmask(SIG_BLOCK, &blocked, &old_mask);
-  auto out = run(Command("grep", {"-E", "^Sig(Ign|Blk)", "/proc/self/status"}));
-  ::pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
-  ::sigaction(SIGPIPE, &old_pipe, nullptr);
-  ::sigaction(SIGUSR1, &old_usr1, nullptr);
+  auto out = [] {
+    InheritableSignalNoise noise;
+    return run(Command("grep", {"-E", "^Sig(Ign|Blk)", "/proc/self/status"}));
+  }();
   ASSERT_TRUE(out.ok()) << out.error();
   EXPECT_EQ(out->out, "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
 }
