@@ -45,6 +45,25 @@ function withTimeout(promise, ms, what) {
   ]).finally(() => clearTimeout(timer));
 }
 
+// The web view takes a picture at its next paint after the request, and a page
+// at rest (no animation, a text caret that does not blink) does not paint
+// again: while a picture is taken a spot of the page turns dirty a few times.
+function paintBeforeScreenshots(driver) {
+  const take = driver.takeScreenshot.bind(driver);
+  driver.takeScreenshot = async () => {
+    await driver.executeScript(function () {
+      const spot = document.createElement('div');
+      spot.style.cssText = 'position:fixed;left:0;top:0;width:1px;height:1px;pointer-events:none';
+      document.body.appendChild(spot);
+      [20, 60, 150, 400, 1000].forEach((ms, i) => setTimeout(() => {
+        spot.style.background = i % 2 ? 'rgba(0,0,0,0.004)' : 'rgba(0,0,0,0.003)';
+      }, ms));
+      setTimeout(() => spot.remove(), 1100);
+    });
+    return take();
+  };
+}
+
 // Starts a driver and an application with a fresh data folder of its own. The
 // application chooses its rendering mode itself, as for users (under Xvfb's
 // software GL: no compositing).
@@ -81,6 +100,7 @@ export async function launch({ dataHome, log } = {}) {
       'creating the WebDriver session',
     );
     await waitForPage(driver);
+    paintBeforeScreenshots(driver);
     return {
       driver,
       dataHome: home,

@@ -115,6 +115,14 @@ function ownSelection(selection, value) {
   execFileSync('xclip', ['-selection', selection], { input: value, stdio: ['pipe', 'ignore', 'ignore'], timeout: 5000 });
 }
 
+/** An element of the current page: its window's X id and its place inside it, [x, y, width, height]. */
+async function onScreen(driver, windowName, selector) {
+  const rect = await driver.executeScript(
+    'const r = document.querySelector(arguments[0]).getBoundingClientRect(); return [r.x, r.y, r.width, r.height];',
+    selector);
+  return { window: xdotool('search', '--onlyvisible', '--name', `^${windowName}$`).split('\n')[0], rect: rect.map(Math.round) };
+}
+
 async function screenshot(driver, name) {
   mkdirSync(artifacts, { recursive: true });
   writeFileSync(path.join(artifacts, name), await driver.takeScreenshot(), 'base64');
@@ -325,15 +333,25 @@ describe('terminal quality', () => {
     assert.ok(shown, JSON.stringify(blinking));
     const isShown = () => driver.executeScript(
       "return getComputedStyle(document.querySelector('.pane-leaf[data-pane-id=\"pane-b\"] .xterm-rows .xterm-cursor')).backgroundColor");
-    // A picture of the hidden phase: taken within its half second.
-    for (let attempt = 0; ; attempt++) {
-      await waitUntil('the cursor shown', async () => (await isShown()) === shown, { within: 2000, every: 10 });
-      await waitUntil('the cursor hidden', async () => (await isShown()) !== shown, { within: 2000, every: 10 });
-      const began = Date.now();
-      await screenshot(driver, 'terminal-cursor-blink-hidden.png');
-      if (Date.now() - began < 400 && (await isShown()) !== shown) break;
-      assert.ok(attempt < 10, 'no picture of the hidden cursor within its half second');
-    }
+    // The screen itself blinks: the cursor cell read back from the X display
+    // every 50 ms for 2 s shows both phases, and a picture of the window is
+    // kept from the hidden one.
+    const cursor = '.pane-leaf[data-pane-id="pane-b"] .xterm-rows .xterm-cursor';
+    const before = await onScreen(driver, 'Blink', cursor);
+    keyOnWindow('Blink', 'space');
+    const cell = await waitUntil('the cursor moved on', async () => {
+      const now = await onScreen(driver, 'Blink', cursor);
+      return now.rect[0] > before.rect[0] && now;
+    }, { every: 20 });
+    const cursorColour = shown.match(/\d+/g).map((v) => Number(v).toString(16).padStart(2, '0')).join('');
+    mkdirSync(artifacts, { recursive: true });
+    rmSync(path.join(artifacts, 'terminal-cursor-blink-hidden.png'), { force: true });
+    const counts = execFileSync(path.resolve(import.meta.dirname, '../tools/screen_watch.py'), [
+      cell.window, ...cell.rect.map(String), cursorColour, '40', '50', path.join(artifacts, 'terminal-cursor-blink-hidden.png'),
+    ], { encoding: 'utf8', timeout: 30000 }).trim().split(' ').map(Number);
+    assert.ok(counts.some((c) => c > 0) && counts.some((c) => c === 0), counts.join(' '));
+    assert.ok(existsSync(path.join(artifacts, 'terminal-cursor-blink-hidden.png')), counts.join(' '));
+    await waitUntil('the cursor hidden', async () => (await isShown()) !== shown, { within: 2000, every: 10 });
     // From the hidden phase: a key shows the cursor without waiting for the
     // blink (the key takes its own time through X and the page under load).
     keyOnWindow('Blink', 'space');

@@ -90,6 +90,15 @@ RenderingMode detect_rendering_mode() {
   return mode;
 }
 
+// WebKit blinks the caret of a focused text field for as long as it keeps the
+// focus, and every blink runs the frame clocks of both processes: a focused
+// terminal's hidden input alone keeps an idle window busy. The views take
+// these settings from GTK, so carets stay lit instead; blinking switched off
+// outright makes WebKit wake more often, not less.
+void keep_text_carets_steady() {
+  g_object_set(gtk_settings_get_default(), "gtk-cursor-blink", TRUE, "gtk-cursor-blink-time", G_MAXINT, nullptr);
+}
+
 // An empty input shape lets clicks fall through to the window below.
 void let_clicks_through(GtkWidget* window, bool through) {
   if (!through) return gtk_widget_input_shape_combine_region(window, nullptr);
@@ -254,6 +263,7 @@ GtkShell::GtkShell(GtkShellOptions options)
   gtk::register_uri_schemes(context_.get(), std::make_shared<const AssetHandler>(options_.asset_handler));
   if (options_.automation)
     automation_ = std::make_unique<gtk::Automation>(context_.get(), options_.app_name, options_.app_version);
+  keep_text_carets_steady();
   settings_.reset(webkit_settings_new());
   // Decided once, before the first view: every view shares these settings.
   rendering_mode_ = detect_rendering_mode();
