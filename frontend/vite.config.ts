@@ -1,12 +1,14 @@
+import { fileURLToPath } from "node:url";
 import react from "@vitejs/plugin-react";
 import { defineConfig } from "vitest/config";
+import { communitySchemesPlugin } from "./scripts/communitySchemesPlugin.ts";
 
 // The shell serves dist/ from its application scheme at "/", and its
 // content-security policy allows only hashed script files, so index.html must
 // carry no inline script.
 export default defineConfig({
   base: "/",
-  plugins: [react()],
+  plugins: [react(), communitySchemesPlugin(fileURLToPath(new URL(".", import.meta.url)))],
   build: {
     assetsDir: "assets",
     rolldownOptions: {

@@ -130,6 +130,19 @@ describe("colour arithmetic", () => {
   });
 
   it.each([
+    ["mix half way rounds half up", mixColors("#000000", "#ffffff", 0.5), "#808080"],
+    ["mix at 0 and 1 gives the ends", mixColors("#102030", "#405060", 0) + mixColors("#102030", "#405060", 1), "#102030#405060"],
+    ["mix reads the first six digits of an 8-digit colour", mixColors("#0969da33", "#0969daff", 0.5), "#0969da"],
+    ["shade towards white", shadeColor("#000000", 0.15), "#262626"],
+    ["shade towards black", shadeColor("#ffffff", -0.04), "#f5f5f5"],
+    ["shade by 0 keeps the colour", shadeColor("#1e1e2e", 0), "#1e1e2e"],
+    ["shade of an 8-digit colour drops its alpha", shadeColor("#ffffff80", -0.5), "#808080"],
+    ["channels round half up", rgbToHex({ r: 127.5, g: 0.5, b: 254.5 }), "#8001ff"],
+  ])("%s", (_, actual, expected) => {
+    expect(actual).toBe(expected);
+  });
+
+  it.each([
     ["black on white", "#000000", "#ffffff", { bgSecondary: "#000000", textSecondary: "#cccccc", textMuted: "#808080", border: "#262626" }],
     ["white background", "#ffffff", "#000000", { bgSecondary: "#f5f5f5", bgTertiary: "#ebebeb" }],
   ])("deriveUiColors: %s", (_, background, foreground, expected) => {

@@ -1,6 +1,7 @@
 import type { ITerminalAddon, ITerminalOptions, ITheme, Terminal } from "@xterm/xterm";
 import { withInstalledFonts } from "../../lib/installedFonts";
 import { useSettingsStore } from "../../stores/settingsStore";
+import { useThemeStore } from "../../stores/themeStore";
 import { resolveTerminalTheme } from "../../themes/applyTheme";
 
 // A terminal draws with the font and the theme the settings name, also when
@@ -21,6 +22,7 @@ function terminalTheme(themeId: string): ITheme {
 
 export class SettingsFollowerAddon implements ITerminalAddon {
   private unsubscribe: (() => void) | null = null;
+  private unsubscribeThemes: (() => void) | null = null;
 
   constructor(private readonly onFontChanged: () => void) {}
 
@@ -40,10 +42,18 @@ export class SettingsFollowerAddon implements ITerminalAddon {
       }
       this.onFontChanged();
     });
+    // A custom theme's colours can change, or arrive, under the same id.
+    this.unsubscribeThemes = useThemeStore.subscribe((state, previous) => {
+      if (state.customThemes !== previous.customThemes) {
+        terminal.options.theme = terminalTheme(useSettingsStore.getState().theme);
+      }
+    });
   }
 
   dispose(): void {
     this.unsubscribe?.();
+    this.unsubscribeThemes?.();
     this.unsubscribe = null;
+    this.unsubscribeThemes = null;
   }
 }
