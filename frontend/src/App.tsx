@@ -19,6 +19,9 @@ const loadWelcomeView = () => import("./components/workspace/WelcomeView");
 const loadWorkspaceView = () => import("./components/workspace/WorkspaceView");
 const WelcomeView = lazy(() => loadWelcomeView().then((m) => ({ default: m.WelcomeView })));
 const WorkspaceView = lazy(() => loadWorkspaceView().then((m) => ({ default: m.WorkspaceView })));
+const SettingsWindow = lazy(() =>
+  import("./components/settings/SettingsWindow").then((m) => ({ default: m.SettingsWindow })),
+);
 
 /** How long the welcome view stays over a tab made from its quick terminal. */
 const QUICK_TERMINAL_EXPANSION_MS = 350;
@@ -141,7 +144,11 @@ export default function App() {
   };
   // Only overlays with a view of their own cover the tabs.
   const overlayContent =
-    overlay === "chooser" ? (
+    overlay === "settings" ? (
+      <Suspense fallback={null}>
+        <SettingsWindow onClose={toggleSettings} />
+      </Suspense>
+    ) : overlay === "chooser" ? (
       <Suspense fallback={null}>
         <WelcomeView {...welcomeActions} />
       </Suspense>

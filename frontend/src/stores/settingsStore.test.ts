@@ -57,6 +57,7 @@ describe("clamps and rounding", () => {
   it.each([
     ["setTerminalFontSize", 25, "terminalFontSize", 24],
     ["setTerminalFontSize", 7, "terminalFontSize", 8],
+    ["setTerminalFontSize", 13.6, "terminalFontSize", 14],
     ["setUiScale", 0.5, "uiScale", 0.7],
     ["setUiScale", 1.234, "uiScale", 1.23],
     ["setAgentIdleTimeoutSeconds", 0.74, "agentIdleTimeoutSeconds", 0.5],
