@@ -1,36 +1,57 @@
 import type { Keybinding, ModifierGroup } from "../stores/keybindings";
 
-// Shortcuts in this platform's words: Ctrl, Super (the key bindings' meta),
-// Shift and Alt, in that order, then the key, joined with "+".
+// Shortcuts as this platform names them. The shell reports the Super key as
+// meta, so a binding's meta reads "Super"; the words are joined by "+".
 
 const KEY_NAMES: Record<string, string> = {
-  ArrowLeft: "←",
-  ArrowRight: "→",
-  ArrowUp: "↑",
-  ArrowDown: "↓",
+  ArrowLeft: "Left",
+  ArrowRight: "Right",
+  ArrowUp: "Up",
+  ArrowDown: "Down",
+  Backspace: "Backspace",
+  Delete: "Delete",
+  Enter: "Enter",
   Escape: "Esc",
+  Tab: "Tab",
+  PageUp: "Page Up",
+  PageDown: "Page Down",
   " ": "Space",
+  "+": "Plus",
 };
 
+/** The modifier words of a binding or group, in the order they are shown. */
 export function modifierNames(group: ModifierGroup | null | undefined): string[] {
   if (!group) return [];
   const names: string[] = [];
-  if (group.ctrl) names.push("Ctrl");
   if (group.meta) names.push("Super");
-  if (group.shift) names.push("Shift");
+  if (group.ctrl) names.push("Ctrl");
   if (group.alt) names.push("Alt");
+  if (group.shift) names.push("Shift");
   return names;
 }
 
+/** The name of one key value: named keys by their word, letters in capitals. */
 export function keyName(key: string): string {
   return KEY_NAMES[key] ?? (key.length === 1 ? key.toUpperCase() : key);
 }
 
-/** One name per key cap; empty for an unbound action. */
-export function keybindingNames(binding: Keybinding | null | undefined): string[] {
-  return binding ? [...modifierNames(binding), keyName(binding.key)] : [];
+/** The words of a binding, modifiers first. */
+export function keyNameParts(binding: Keybinding | null | undefined): string[] {
+  if (!binding) return [];
+  return [...modifierNames(binding), keyName(binding.key)];
 }
 
-export function formatKeybindingNames(binding: Keybinding | null | undefined): string {
-  return binding ? keybindingNames(binding).join("+") : "Unbound";
+/** "Super+Shift+K"; an absent binding reads "Unbound". */
+export function formatKeyNames(binding: Keybinding | null | undefined): string {
+  return binding ? keyNameParts(binding).join("+") : "Unbound";
+}
+
+/** "Super+Ctrl"; an absent group reads "Unbound". */
+export function formatModifierNames(group: ModifierGroup | null | undefined): string {
+  return group ? modifierNames(group).join("+") : "Unbound";
+}
+
+/** A label with its shortcut in brackets, or the bare label when the action is unbound. */
+export function withShortcut(label: string, binding: Keybinding | null | undefined): string {
+  return binding ? `${label} (${formatKeyNames(binding)})` : label;
 }

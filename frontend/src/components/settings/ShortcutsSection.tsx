@@ -1,5 +1,5 @@
 import { useEffect, useMemo, useState } from "react";
-import { keybindingNames, modifierNames } from "../../lib/keyNames";
+import { keyNameParts, modifierNames } from "../../lib/keyNames";
 import { defaultKeybindings, defaultModifierGroups, type ActionInfo } from "../../stores/keybindings";
 import { useSettingsStore } from "../../stores/settingsStore";
 import {
@@ -75,7 +75,7 @@ export function ShortcutsSection() {
           <span className="keybinding-recording-label">Press keys or Del to unbind…</span>
         ) : (
           <button className="keybinding-value" onClick={() => setRecording({ kind: "binding", actionId: action.id })}>
-            <Keys names={keybindingNames(value)} />
+            <Keys names={keyNameParts(value)} />
           </button>
         )}
         {showReset && (

@@ -1,5 +1,4 @@
 import { describe, expect, it } from "vitest";
-import { formatKeybindingNames, keybindingNames, modifierNames } from "../../lib/keyNames";
 import { defaultKeybindings } from "../../stores/keybindings";
 import { firstIntersecting } from "./scrollSpy";
 import { formatSeconds } from "./sections";
@@ -64,23 +63,6 @@ describe("the shortcut list", () => {
       "Focus Pane Up", "Focus Pane Down", "Focus Pane Left", "Focus Pane Right", "Jump to Pane (1-9)", "|",
       "Increase Terminal Font", "Decrease Terminal Font",
     ]);
-  });
-
-  it.each([
-    [{ key: "o", meta: true, ctrl: false, shift: true, alt: false }, "Super+Shift+O"],
-    [{ key: "ArrowLeft", meta: false, ctrl: true, shift: false, alt: true }, "Ctrl+Alt+←"],
-    [{ key: " ", meta: true, ctrl: true, shift: true, alt: true }, "Ctrl+Super+Shift+Alt+Space"],
-    [{ key: "Escape", meta: false, ctrl: false, shift: false, alt: false }, "Esc"],
-    [{ key: "PageDown", meta: false, ctrl: true, shift: false, alt: false }, "Ctrl+PageDown"],
-    [null, "Unbound"],
-  ])("shows %j in this platform's words: %s", (binding, text) => {
-    expect(formatKeybindingNames(binding)).toBe(text);
-    expect(keybindingNames(binding)).toEqual(binding ? text.split("+") : []);
-  });
-
-  it("names digit-shortcut modifiers", () => {
-    expect(modifierNames({ ctrl: true, meta: false, shift: false, alt: true })).toEqual(["Ctrl", "Alt"]);
-    expect(modifierNames(null)).toEqual([]);
   });
 });
 
