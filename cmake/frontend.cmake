@@ -38,6 +38,7 @@ add_custom_target(quillpane_npm_ci
 file(GLOB_RECURSE _frontend_inputs CONFIGURE_DEPENDS
   ${QUILLPANE_FRONTEND_DIR}/src/*
   ${QUILLPANE_FRONTEND_DIR}/scripts/*
+  ${QUILLPANE_FRONTEND_DIR}/vendor/*
   ${QUILLPANE_FRONTEND_DIR}/public/*)
 list(FILTER _frontend_inputs EXCLUDE REGEX "\\.test\\.[jt]sx?$|/src/test/")
 list(APPEND _frontend_inputs

@@ -13,10 +13,10 @@ const MODULE_ID = "virtual:community-schemes";
 const RESOLVED_ID = "\0" + MODULE_ID;
 const LICENSE_ASSET = "third-party/community-color-schemes-LICENSE.txt";
 
-/** The collection's folder: QUILLPANE_COMMUNITY_SCHEMES, else the shared data folder beside the repository. */
+/** The collection's folder: QUILLPANE_COMMUNITY_SCHEMES, else the copy kept in the repository. */
 export function communitySchemesFolder(frontendDir: string): string {
   const configured = process.env.QUILLPANE_COMMUNITY_SCHEMES;
-  return configured ? path.resolve(configured) : path.resolve(frontendDir, "../../shared/data/community-color-schemes");
+  return configured ? path.resolve(configured) : path.resolve(frontendDir, "vendor/community-color-schemes");
 }
 
 /** Files that are not JSON are logged and skipped like invalid schemes. */
