@@ -7,9 +7,10 @@ import { builtInThemes } from "../../themes/builtInThemes";
 import { themesArea } from ".";
 
 const fixture = useFakeShell("main");
+const steps: Record<string, (() => unknown)[]> = {};
 const host: AreaHost = {
   window: { dedicated: false, notes: false },
-  addStartupStep: () => {},
+  addStartupStep: (stage, step) => void (steps[stage] ??= []).push(step),
   openCommandPalette: () => {},
   toggleSidebar: () => {},
 };
@@ -29,6 +30,7 @@ beforeEach(() => {
   fixture.shell.handle("get_custom_themes", () => stored);
   useThemeStore.setState({ customThemes: [] });
   useSettingsStore.setState({ theme: "nord" });
+  for (const stage of Object.keys(steps)) delete steps[stage];
   area = themesArea();
   area.activate(host);
 });
@@ -66,5 +68,16 @@ describe("custom themes made in another window", () => {
     act();
     await settle();
     expect(fixture.shell.argsOf("get_custom_themes")).toHaveLength(0);
+  });
+});
+
+describe("start-up", () => {
+  it("shows the stored custom theme once the custom themes are read, without writing the settings back", async () => {
+    stored = [theme("mine", "#0a0b0c")];
+    useSettingsStore.setState({ theme: "mine" });
+    for (const stage of ["withStores", "afterStores"]) for (const step of steps[stage] ?? []) await step();
+    await settle();
+    expect(bgPrimary()).toBe("#0a0b0c");
+    expect(fixture.shell.argsOf("save_settings")).toHaveLength(0);
   });
 });

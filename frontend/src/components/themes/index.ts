@@ -44,9 +44,11 @@ export const themesArea = defineArea((host, stops) => {
   if (uiScale !== 1) document.documentElement.style.fontSize = `${16 * uiScale}px`;
   host.addStartupStep("withStores", () => useThemeStore.getState().loadCustomThemes());
   host.addStartupStep("afterStores", async () => {
+    // Again, now that the custom themes are known too. Only shown, not saved:
+    // a page writing back the settings it just read would undo a change
+    // another window saved meanwhile.
     const loaded = useSettingsStore.getState().theme;
-    // Again, now that the custom themes are known too.
-    if (loaded) useSettingsStore.getState().setTheme(loaded);
+    if (loaded) applyThemeToDocument(loaded);
     // Its own chunk; nothing on the first screen waits for it.
     void useThemeStore.getState().loadCommunityThemes();
   });
