@@ -4,6 +4,7 @@ import { activateAreas, type AreaHost, type WindowKind } from "./app/area";
 import { AREAS } from "./app/areas";
 import { createStartup } from "./app/startup";
 import { ErrorBoundary } from "./components/panes/ErrorBoundary";
+import { CommandPalette } from "./components/palette/CommandPalette";
 import { TabBar } from "./components/tabs/TabBar";
 import { TermsGate } from "./components/workspace/TermsGate";
 import { isDedicatedWindow, isNotesWindow } from "./lib/windowKind";
@@ -40,7 +41,7 @@ export default function App() {
   const [overlay, setOverlay] = useState<Overlay>(null);
   const [, setEditingProjectId] = useState<string | null>(null);
   const [, setScannedProject] = useState<{ name: string; rootPath: string } | null>(null);
-  const [, setPaletteOpen] = useState(false);
+  const [paletteOpen, setPaletteOpen] = useState(false);
   const [expanding, setExpanding] = useState(false);
 
   const projects = useProjectStore((s) => s.projects);
@@ -88,6 +89,9 @@ export default function App() {
     setEditingProjectId(null);
     setOverlay((current) => (current === "settings" ? null : "settings"));
   }, []);
+  const closePalette = useCallback(() => setPaletteOpen(false), []);
+  const paletteNewProject = useCallback(() => openOverlay("newProject"), [openOverlay]);
+  const paletteScanFolder = useCallback(() => openOverlay("scan"), [openOverlay]);
   const newTemporaryTab = useCallback(() => void useWorkspaceStore.getState().openTemporaryProject(), []);
   const onTabClick = useCallback(() => {
     setOverlay(null);
@@ -197,6 +201,13 @@ export default function App() {
           </main>
         </div>
       </div>
+      <CommandPalette
+        isOpen={paletteOpen}
+        onClose={closePalette}
+        projects={projects}
+        onNewProject={paletteNewProject}
+        onScanFolder={paletteScanFolder}
+      />
     </>
   );
 }
