@@ -9,6 +9,8 @@
 //   label                         the window's label
 //   rendering                     "hardware" or "software" (see above)
 //   fonts                         the installed font families' names
+//   windowDrag                    true: windows follow the pointer, so tabs can
+//                                 be dragged out of and between windows
 //   invoke(cmd, args?)            Promise of the command's JSON result; rejects
 //                                 with the error text (a string)
 //   listen(event, handler)        Promise of an unlisten function; the handler
@@ -184,6 +186,7 @@ if (!window.__SHELL__) {
     label: { value: windowLabel, enumerable: true },
     rendering: { value: renderingMode, enumerable: true },
     fonts: { value: Object.freeze(fontFamilies), enumerable: true },
+    windowDrag: { value: true, enumerable: true },
     invoke: { value: invoke, enumerable: true },
     listen: { value: listen, enumerable: true },
     unlisten: { value: unlisten, enumerable: true },

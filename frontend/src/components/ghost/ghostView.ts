@@ -1,20 +1,6 @@
+import { GHOST_THEME_VARIABLES as THEME_VARIABLES } from "./ghostThemeVariables";
 import "./ghostView.css";
 
-// Theme variables as the dragging window sends them in ghostCssVars, in order.
-const THEME_VARIABLES = [
-  "--bg-primary",
-  "--bg-secondary",
-  "--bg-tertiary",
-  "--text-primary",
-  "--text-secondary",
-  "--text-muted",
-  "--accent",
-  "--accent-hover",
-  "--border",
-  "--success",
-  "--warning",
-  "--error",
-] as const;
 
 // Draws the dragged tab's preview in a ghost window, without React: the
 // window is short-lived and must appear at once under the cursor.

@@ -180,6 +180,59 @@ describe("TabBar as a drop target of another window's tab", () => {
   });
 });
 
+describe("TabBar reorder by drag", () => {
+  beforeEach(() => {
+    vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (this: HTMLElement) {
+      const id = this.dataset.workspaceId;
+      const index = ["t1", "t2", "t3"].indexOf(id ?? "");
+      const box = id
+        ? { left: 10 + 110 * index, right: 110 + 110 * index, top: 0, bottom: 36 }
+        : { left: 0, right: 800, top: 0, bottom: 36 };
+      return { ...box, x: box.left, y: box.top, width: box.right - box.left, height: box.bottom - box.top, toJSON() {} } as DOMRect;
+    });
+  });
+  const tabEl = (id: string) => document.querySelector(`[data-workspace-id="${id}"]`)!;
+  const order = () => useWorkspaceStore.getState().workspaces.map((t) => t.id);
+  const pointer = (type: "pointerDown" | "pointerMove" | "pointerUp", target: Element | Window, x: number, y = 18) =>
+    fireEvent[type](target, { pointerId: 1, button: 0, clientX: x, clientY: y });
+
+  it.each([
+    ["over the second tab: unchanged", 150, ["t1", "t2", "t3"]],
+    ["over the third tab: second", 300, ["t2", "t1", "t3"]],
+    ["past the last tab: last", 600, ["t2", "t3", "t1"]],
+  ])("the first tab dragged %s", async (_, x, expected) => {
+    await renderBar();
+    pointer("pointerDown", tabEl("t1"), 60);
+    pointer("pointerMove", window, x);
+    expect(document.querySelector(".tab-bar.is-dragging")).not.toBeNull();
+    expect(tabEl("t1").classList.contains("dragging")).toBe(true);
+    expect(document.querySelector(".tab-drag-ghost")).not.toBeNull();
+    pointer("pointerUp", window, x);
+    await act(settle);
+    expect(order()).toEqual(expected);
+    expect(document.querySelector(".tab-bar.is-dragging, .tab-drag-ghost")).toBeNull();
+  });
+
+  it("takes a press that moved 5 px as a click, and a drag's release as no click", async () => {
+    useWorkspaceStore.setState({ activeWorkspaceId: "t2" });
+    await renderBar();
+    pointer("pointerDown", tabEl("t1"), 60);
+    pointer("pointerMove", window, 63, 22);
+    expect(document.querySelector(".tab.dragging, .tab-drag-ghost")).toBeNull();
+    pointer("pointerUp", window, 63, 22);
+    fireEvent.click(tabEl("t1"));
+    expect(useWorkspaceStore.getState().activeWorkspaceId).toBe("t1");
+
+    pointer("pointerDown", tabEl("t3"), 280);
+    pointer("pointerMove", window, 150);
+    pointer("pointerUp", window, 150);
+    fireEvent.click(tabEl("t3"));
+    await act(settle);
+    expect(order()).toEqual(["t1", "t3", "t2"]);
+    expect(useWorkspaceStore.getState().activeWorkspaceId).toBe("t1");
+  });
+});
+
 describe("TabBar native tab events", () => {
   it("activates a tab by its key and drops a tab that moved away", async () => {
     useWorkspaceStore.setState({ workspaces: [...useWorkspaceStore.getState().workspaces, tab("t4", "pa", { worktreeId: "w1" })] });

@@ -13,6 +13,7 @@ import { TabContextMenu } from "./TabContextMenu";
 import { getTabDisplayInfo, tabTooltip, worktreeSuffix } from "./tabDisplay";
 import { numberingOffset, readNumberingOffset } from "./tabNumbering";
 import { useTabBarListeners, type HoverPreview, type HoverState } from "./useTabBarListeners";
+import { useTabDrag, type InPageGhost } from "./useTabDrag";
 
 const SCROLL_STEP_PX = 200;
 
@@ -40,6 +41,17 @@ function Preview({ preview }: { preview: HoverPreview }) {
       <div className="tab" style={withColor(preview.highlightColor)}>
         {preview.tabIndex > 0 && <span className="tab-index">{preview.tabIndex}</span>}
         <span className="tab-name">{preview.projectName}</span>
+      </div>
+    </div>
+  );
+}
+
+function Ghost({ ghost, info }: { ghost: InPageGhost; info: { projectName: string; tabIndex: number; highlightColor?: string } }) {
+  return (
+    <div className="tab-drag-preview tab-drag-ghost" style={{ left: ghost.left, top: ghost.top, width: ghost.width, height: ghost.height }}>
+      <div className="tab" style={withColor(info.highlightColor)}>
+        <span className="tab-index">{info.tabIndex}</span>
+        <span className="tab-name">{info.projectName}</span>
       </div>
     </div>
   );
@@ -117,6 +129,14 @@ export function TabBar({ projects, groups, overlayActive, onTabClick, onNewTab, 
     tab?.scrollIntoView?.({ block: "nearest", inline: "nearest", behavior: "smooth" });
   }, [activeWorkspaceId]);
 
+  const context = { projects, groups, activeWorkspaceId, overlayActive, numberingOffset: offset };
+  const displayInfo = (tabId: string) => {
+    const position = workspaces.findIndex((t) => t.id === tabId);
+    return position < 0 ? null : getTabDisplayInfo(workspaces[position], position, context);
+  };
+  const drag = useTabDrag(barRef, displayInfo);
+  const dragging = drag.dragPhase !== "idle";
+
   const menu = useContextMenu<HTMLDivElement>();
   const [menuTabId, setMenuTabId] = useState<string | null>(null);
 
@@ -129,7 +149,7 @@ export function TabBar({ projects, groups, overlayActive, onTabClick, onNewTab, 
   };
   const closeTab = (tabId: string) => void useWorkspaceStore.getState().closeWorkspace(tabId);
 
-  const dropTarget = hover?.target ?? null;
+  const dropTarget = drag.dropTarget ?? hover?.target ?? null;
   const preview = hover?.preview ? <Preview preview={hover.preview} /> : null;
   const newTabButton = onNewTab && (
     <button className="tab-new-btn" title="New temporary tab" onClick={onNewTab}>
@@ -148,13 +168,13 @@ export function TabBar({ projects, groups, overlayActive, onTabClick, onNewTab, 
   }
 
   const switchKeys = formatModifierGroup(jumpModifiers);
-  const context = { projects, groups, activeWorkspaceId, overlayActive, numberingOffset: offset };
+  const ghostInfo = drag.ghost && displayInfo(drag.ghost.tabId);
   const menuTab = workspaces.find((t) => t.id === menuTabId);
   const menuProject = projects.find((p) => p.id === menuTab?.projectId);
   const menuInfo = menuTab ? getTabDisplayInfo(menuTab, 0, context) : null;
 
   return (
-    <div ref={barRef} className="tab-bar">
+    <div ref={barRef} className={`tab-bar${dragging ? " is-dragging" : ""}`}>
       <div className="tab-bar-scroll">
         {canScrollLeft && (
           <button className="tab-scroll-arrow tab-scroll-left" title="Scroll tabs left" onClick={() => scrollBy(-SCROLL_STEP_PX)}>
@@ -166,7 +186,14 @@ export function TabBar({ projects, groups, overlayActive, onTabClick, onNewTab, 
             const info = getTabDisplayInfo(tab, position, context);
             const project = projects.find((p) => p.id === tab.projectId);
             if (!info || !project) return null;
-            const classes = ["tab", info.isActive && "active", dropTarget === tab.id && "drop-target"].filter(Boolean);
+            const dragged = drag.draggedId === tab.id;
+            const classes = [
+              "tab",
+              info.isActive && "active",
+              dragged && drag.dragPhase === "reorder" && "dragging",
+              dragged && drag.dragPhase === "detached" && "detached-hidden",
+              dropTarget === tab.id && "drop-target",
+            ].filter(Boolean);
             return (
               <div
                 key={tab.id}
@@ -174,7 +201,9 @@ export function TabBar({ projects, groups, overlayActive, onTabClick, onNewTab, 
                 className={classes.join(" ")}
                 style={withColor(info.highlightColor)}
                 title={tabTooltip(project, switchKeys, info.tabIndex)}
+                onPointerDown={(event) => drag.onPointerDown(event, tab.id)}
                 onClick={() => {
+                  if (dragging) return;
                   useWorkspaceStore.getState().setActiveWorkspace(tab.id);
                   onTabClick?.();
                 }}
@@ -214,6 +243,7 @@ export function TabBar({ projects, groups, overlayActive, onTabClick, onNewTab, 
         <kbd>⌘K</kbd> Quick switch
       </div>
       {preview}
+      {drag.ghost && ghostInfo && <Ghost ghost={drag.ghost} info={ghostInfo} />}
       {menu.isOpen && menu.position && menuTab && menuProject && (
         <TabContextMenu
           position={menu.position}

@@ -15,6 +15,8 @@ export interface ShellBridge {
   readonly rendering?: string;
   /** The font families installed on the machine. */
   readonly fonts?: readonly string[];
+  /** The shell moves windows under the pointer (ghost windows, cursor follow, button state): tabs can be dragged out. */
+  readonly windowDrag?: boolean;
   invoke(cmd: string, args?: Record<string, unknown>): Promise<unknown>;
   listen(event: string, handler: ShellHandler<any>): Promise<() => void>;
   unlisten(event: string, handler: ShellHandler<any>): void;
