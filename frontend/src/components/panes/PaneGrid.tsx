@@ -1,6 +1,8 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties, type ReactNode } from "react";
 import {
   findAdjacentPane,
+  getOuterDropAncestorId,
+  isOuterZone,
   getAllPanes,
   removePane,
   splitPane,
@@ -23,6 +25,8 @@ import { sessionIdOf } from "../../lib/sessionId";
 import { confirmClosePane } from "./paneActions";
 import { PaneLeaf, type PaneGridActions } from "./PaneLeaf";
 import { SplitResizer } from "./SplitResizer";
+import "./paneDrag.css";
+import { usePaneDrag } from "./usePaneDrag";
 
 export interface PaneGridProps {
   /** The tab key; every session id of the tab begins with it. */
@@ -67,12 +71,31 @@ function useGroupColor(tabKey: string): string | undefined {
   });
 }
 
+/** The half of the pane or split that an outer drop would give the incoming pane. */
+function OuterDropOverlay({ grid, root, paneId, zone }: { grid: HTMLElement | null; root: LayoutNode; paneId: string; zone: string }) {
+  if (!grid) return null;
+  const splitId = getOuterDropAncestorId(root, paneId, zone);
+  const wrapped = splitId
+    ? grid.querySelector(`[data-split-id="${CSS.escape(splitId)}"]`)
+    : grid.querySelector(`[data-pane-id="${CSS.escape(paneId)}"]`);
+  if (!wrapped) return null;
+  const outer = grid.getBoundingClientRect();
+  const box = wrapped.getBoundingClientRect();
+  let { left, top, width, height } = { left: box.left - outer.left, top: box.top - outer.top, width: box.width, height: box.height };
+  if (zone === "outer-top" || zone === "outer-bottom") {
+    height /= 2;
+    if (zone === "outer-bottom") top += height;
+  } else {
+    width /= 2;
+    if (zone === "outer-right") left += width;
+  }
+  return <div className="grid-drop-overlay" style={{ position: "absolute", left, top, width, height }} />;
+}
+
 export function PaneGrid({ projectId, rootPath, layout, isActive, onLayoutChange }: PaneGridProps) {
   const panes = useMemo(() => getAllPanes(layout.root), [layout.root]);
   const [maximizedPaneId, setMaximizedPaneId] = useState<string | null>(null);
   const [focusedPaneId, setLocalFocus] = useState<string | null>(() => panes[0]?.id ?? null);
-  const [activeDragId] = useState<string | null>(null);
-  const [dropTarget] = useState<{ paneId: string; zone: string } | null>(null);
   const inactivePaneOpacity = useSettingsStore((s) => s.inactivePaneOpacity);
   const storeFocusedPaneId = useWorkspaceStore((s) => s.focusedPaneId);
   const groupColor = useGroupColor(projectId);
@@ -122,6 +145,20 @@ export function PaneGrid({ projectId, rootPath, layout, isActive, onLayoutChange
 
   const refitSoon = () => requestAnimationFrame(() => window.dispatchEvent(new Event("resize")));
 
+  const paneDrag = usePaneDrag({
+    tabKey: projectId,
+    rootPath,
+    layout: () => latest.current.layout,
+    saveLayout: (next) => latest.current.onLayoutChange(next),
+    focusPane: (paneId) => focusPane(paneId),
+    restoreMaximized: () => {
+      if (latest.current.maximizedPaneId === null) return;
+      setMaximizedPaneId(null);
+      refitSoon();
+    },
+  });
+  const { activeDragId, dropTarget } = paneDrag;
+
   const actions = useMemo<PaneGridActions>(
     () => ({
       focus: focusPane,
@@ -144,6 +181,10 @@ export function PaneGrid({ projectId, rootPath, layout, isActive, onLayoutChange
         }
         return true;
       },
+      dragStart: paneDrag.onHeaderDragStart,
+      dragEnd: (paneId) => void paneDrag.onHeaderDragEnd(paneId),
+      dragOver: paneDrag.onPaneDragOver,
+      drop: paneDrag.onPaneDrop,
       toggleMaximize(paneId) {
         if (latest.current.maximizedPaneId === paneId) {
           setMaximizedPaneId(null);
@@ -154,6 +195,7 @@ export function PaneGrid({ projectId, rootPath, layout, isActive, onLayoutChange
         refitSoon();
       },
     }),
+    // The drag's handlers are stable.
     [focusPane, saveRoot],
   );
 
@@ -347,6 +389,7 @@ export function PaneGrid({ projectId, rootPath, layout, isActive, onLayoutChange
         </div>
       )}
       <div
+        ref={paneDrag.gridRef}
         className={`pane-grid-tree${maximizedPaneId ? " maximized" : ""}`}
         onClick={(event) => {
           if (document.body.classList.contains("resizing")) return;
@@ -358,6 +401,9 @@ export function PaneGrid({ projectId, rootPath, layout, isActive, onLayoutChange
         }}
       >
         {PaneTreeView(layout.root)}
+        {activeDragId && dropTarget && isOuterZone(dropTarget.zone) && (
+          <OuterDropOverlay grid={paneDrag.gridRef.current} root={layout.root} paneId={dropTarget.paneId} zone={dropTarget.zone} />
+        )}
       </div>
     </div>
   );

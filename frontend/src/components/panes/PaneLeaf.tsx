@@ -20,6 +20,11 @@ export interface PaneGridActions {
   /** Resolves true when the pane was closed (false: declined or not closable). */
   close(paneId: string): Promise<boolean>;
   toggleMaximize(paneId: string): void;
+  /** The pane drag: its header starts and ends it, the panes take the drop. */
+  dragStart?(paneId: string, event: React.DragEvent<HTMLElement>): void;
+  dragEnd?(paneId: string): void;
+  dragOver?(paneId: string, event: React.DragEvent<HTMLElement>): void;
+  drop?(paneId: string, event: React.DragEvent<HTMLElement>): void;
 }
 
 export interface PaneLeafProps {
@@ -93,7 +98,12 @@ function PaneLeafView(props: PaneLeafProps) {
   const innerZone = dropZone && ["left", "right", "top", "bottom"].includes(dropZone) ? dropZone : null;
 
   return (
-    <div className={classes} data-pane-id={pane.id}>
+    <div
+      className={classes}
+      data-pane-id={pane.id}
+      onDragOver={(event) => actions.dragOver?.(pane.id, event)}
+      onDrop={(event) => actions.drop?.(pane.id, event)}
+    >
       <div className="drag-origin-overlay" />
       {activeDragId && activeDragId !== pane.id && innerZone && (
         <div className={`drop-zone-indicator drop-zone-${innerZone}`} />
@@ -174,6 +184,12 @@ function PaneHeader(props: HeaderProps) {
     <div
       ref={headerRef}
       className="pane-header"
+      draggable={!props.editingLabel && !!actions.dragStart}
+      onDragStart={(event) => {
+        if ((event.target as HTMLElement).closest("input, textarea")) return event.preventDefault();
+        actions.dragStart?.(pane.id, event);
+      }}
+      onDragEnd={() => actions.dragEnd?.(pane.id)}
       onClick={() => actions.focus(pane.id)}
       onDoubleClick={() => actions.toggleMaximize(pane.id)}
     >
