@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
+import { useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { useSettingsStore } from "../../stores/settingsStore";
 import { useWorkspaceStore } from "../../stores/workspaceStore";
 import type { ProjectConfig } from "../../types/projects";
@@ -42,7 +42,8 @@ export function CommandPalette({ isOpen, onClose, projects, onNewProject, onScan
   );
   const shown = useMemo(() => filterEntries(entries, query), [entries, query]);
 
-  useEffect(() => {
+  // Before the palette is drawn, so that it never shows the last query.
+  useLayoutEffect(() => {
     if (!isOpen) return;
     setQuery("");
     setSelected(0);

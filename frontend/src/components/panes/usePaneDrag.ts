@@ -16,7 +16,7 @@ import { holdListener } from "../../lib/listeners";
 import { sessionIdOf } from "../../lib/sessionId";
 import { invoke } from "../../lib/shell/core";
 import { emitTo } from "../../lib/shell/event";
-import { getCurrentWindow } from "../../lib/shell/window";
+import { getCurrentWindow, ShellWindow } from "../../lib/shell/window";
 import { useProjectStore } from "../../stores/projectStore";
 import { getTabKey, useWorkspaceStore } from "../../stores/workspaceStore";
 import { setPaneDragActive } from "../terminal/dropFlags";
@@ -294,7 +294,8 @@ export function usePaneDrag({ tabKey, rootPath, layout, saveLayout, focusPane, r
     });
     const newSessionId = sessionIdOf(project.id, pane.id);
     await invoke("pty_rename_session", { oldSessionId: sessionIdOf(key, pane.id), newSessionId });
-    await invoke("create_window", {
+    // A window made at a point starts hidden (a dragged tab's window shows on its first move): show it.
+    const label = await invoke<string>("create_window", {
       projectId: project.id,
       projectName: project.name,
       sessionIds: [newSessionId],
@@ -302,6 +303,7 @@ export function usePaneDrag({ tabKey, rootPath, layout, saveLayout, focusPane, r
       x: drag.screen?.x ?? null,
       y: drag.screen?.y ?? null,
     });
+    await new ShellWindow(label).show();
     save(withoutPane(current(), pane.id));
   };
 

@@ -164,6 +164,9 @@ describe("TabBar as a drop target of another window's tab", () => {
     expect(document.querySelector(".tab-drop-end-indicator.active")).not.toBeNull();
     await receive();
     expect(order()).toEqual(["pa", "pb", "pc", "pn"]);
+    // The arrival is saved with the window's tabs.
+    const saved = fx.shell.argsOf("save_workspaces").at(-1);
+    expect(saved?.data.workspaces.map((t: { projectId: string }) => t.projectId)).toEqual(["pa", "pb", "pc", "pn"]);
 
     fx.shell.deliver("tab-drag-leave", {}, OWN);
     await act(settle);

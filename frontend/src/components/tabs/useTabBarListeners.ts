@@ -72,11 +72,13 @@ export function useTabBarListeners(barRef: RefObject<HTMLElement | null>, onHove
       const store = useWorkspaceStore.getState();
       if (worktreeId) await store.openWorktree(projectId, worktreeId);
       else store.createWorkspaceDirectly(projectId);
-      if (target === null || target === END_OF_TABS) return;
       const received = useWorkspaceStore
         .getState()
         .workspaces.find((t) => (worktreeId ? t.worktreeId === worktreeId : !t.worktreeId && t.projectId === projectId));
-      if (received) useWorkspaceStore.getState().reorderWorkspaces(received.id, target);
+      if (!received) return;
+      // Both save this window's tabs, the arrival with them: it is restored after a restart.
+      if (target === null || target === END_OF_TABS) useWorkspaceStore.getState().setActiveWorkspace(received.id);
+      else useWorkspaceStore.getState().reorderWorkspaces(received.id, target);
     };
 
     const hover = async (payload: TabDragHover) => {
