@@ -64,6 +64,10 @@ struct WindowOptions {
   bool always_on_top = false;
   bool skip_taskbar = false;
   bool transparent = false;
+  // Where the screen cannot show transparency, a transparent window is cut to
+  // its inner size less this margin on every side (logical pixels), so that an
+  // opaque window of the content's shape stands in for it.
+  int opaque_margin = 0;
   bool ignore_cursor_events = false;
   bool maximized = false;
 };
@@ -152,6 +156,8 @@ class Shell {
   virtual Status create_window(const WindowOptions& options) = 0;
   virtual bool window_exists(const std::string& label) = 0;
   virtual std::vector<std::string> window_labels() = 0;
+  // The same windows as the window system stacks them, the topmost first.
+  virtual std::vector<std::string> window_labels_topmost_first() = 0;
   virtual Status destroy_window(const std::string& label) = 0;
   virtual Status show(const std::string& label) = 0;
   virtual Status hide(const std::string& label) = 0;

@@ -130,6 +130,7 @@ TEST_F(CursorFollowTest, GhostWindowIsBuiltFloatingAndClickThrough) {
   EXPECT_FALSE(w->options.decorations);
   EXPECT_FALSE(w->options.resizable);
   EXPECT_TRUE(w->options.transparent);
+  EXPECT_EQ(w->options.opaque_margin, 16);  // the tab's shape without a compositor
   EXPECT_TRUE(w->options.always_on_top);
   EXPECT_FALSE(w->options.focus);
   EXPECT_TRUE(w->visible);

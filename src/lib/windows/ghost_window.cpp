@@ -16,6 +16,7 @@ Result<std::string> create_ghost_window(shell::Shell& shell, const GhostWindowRe
   options.decorations = false;
   options.resizable = false;
   options.transparent = true;
+  options.opaque_margin = kGhostMargin;
   options.always_on_top = true;
   options.focus = false;
   options.visible = true;

@@ -9,6 +9,10 @@
 
 namespace quillpane::windows {
 
+// The page draws the tab this far inside the window on every side (logical
+// pixels): room for its shadow where the window can be transparent.
+inline constexpr int kGhostMargin = 16;
+
 struct GhostWindowRequest {
   GhostPage page;
   double width = 0;  // logical

@@ -29,7 +29,7 @@ Status navigate_to_tab(shell::Shell& shell, const std::string& label, const std:
 
 Result<std::optional<std::string>> window_at_position(shell::Shell& shell, double x, double y,
                                                       const std::string& exclude) {
-  for (const auto& label : shell.window_labels()) {
+  for (const auto& label : shell.window_labels_topmost_first()) {
     if (label == exclude) continue;
     if (auto visible = shell.is_visible(label); visible && !*visible) continue;
     auto position = TRY(shell.outer_position(label));

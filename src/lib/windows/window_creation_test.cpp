@@ -206,5 +206,22 @@ TEST_F(WindowCreationTest, WindowAtPositionCountsEdgesAndSkipsHiddenAndExcluded)
             "missing required key excludeWindow");
 }
 
+TEST_F(WindowCreationTest, WindowAtPositionIsTheTopmostOfOverlappingWindows) {
+  ASSERT_TRUE(shell.set_position("main", {0, 0}));
+  ASSERT_TRUE(shell.set_outer_size("main", {1000, 800}));
+  ASSERT_TRUE(shell.create_window({.label = "project-a-1", .inner_size = {400, 400}, .position = shell::PhysicalPosition{100, 100}}));
+  ASSERT_TRUE(shell.create_window({.label = "project-b-2", .inner_size = {400, 400}, .position = shell::PhysicalPosition{300, 300}}));
+  auto at = [&](double x, double y) {
+    return call("main", "get_window_at_position", {{"x", x}, {"y", y}, {"excludeWindow", "none"}}).value;
+  };
+  EXPECT_EQ(at(350, 350), "\"project-b-2\"");  // the newest is on top
+  EXPECT_EQ(at(150, 150), "\"project-a-1\"");
+  EXPECT_EQ(at(900, 700), "\"main\"");
+  ASSERT_TRUE(shell.focus("project-a-1"));
+  EXPECT_EQ(at(350, 350), "\"project-a-1\"");
+  ASSERT_TRUE(shell.focus("main"));
+  EXPECT_EQ(at(350, 350), "\"main\"");
+}
+
 }  // namespace
 }  // namespace quillpane::windows

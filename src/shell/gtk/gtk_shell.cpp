@@ -34,6 +34,7 @@
 #include "shell/gtk/screen.hpp"
 #include "shell/gtk/script_reply.hpp"
 #include "shell/gtk/server_time.hpp"
+#include "shell/gtk/stacking_order.hpp"
 #include "shell/gtk/uri_schemes.hpp"
 #include "shell/gtk/window_background.hpp"
 #include "shell/gtk/window_geometry.hpp"
@@ -449,17 +450,29 @@ void GtkShell::build_window(Window& w, const WindowOptions& options) {
   w.geometry.emplace(w.window, GTK_WIDGET(w.view), options.resizable);
   w.geometry->set_inner_size(options.inner_size, options.min_inner_size);
   if (options.position) w.geometry->place(*options.position);
-  if (options.transparent) make_transparent(w);
+  if (options.transparent) make_transparent(w, options);
   else background_->apply(w.window, w.view);
   if (options.ignore_cursor_events) let_clicks_through(w.window, true);
   if (options.maximized) gtk_window_maximize(window);
 }
 
-void GtkShell::make_transparent(Window& w) {
+void GtkShell::make_transparent(Window& w, const WindowOptions& options) {
   GdkScreen* screen = gtk_widget_get_screen(w.window);
   GdkVisual* visual = gdk_screen_get_rgba_visual(screen);
-  // Without a compositor an alpha visual shows black, not the desktop.
-  if (!visual || !gdk_screen_is_composited(screen)) return;
+  // Without a compositor an alpha visual shows black, not the desktop: the
+  // window keeps only its content's rectangle (the X shape extension).
+  if (!visual || !gdk_screen_is_composited(screen)) {
+    const int margin = options.opaque_margin;
+    const int width = static_cast<int>(options.inner_size.width) - 2 * margin;
+    const int height = static_cast<int>(options.inner_size.height) - 2 * margin;
+    if (margin > 0 && width > 0 && height > 0) {
+      const cairo_rectangle_int_t kept{margin, margin, width, height};
+      cairo_region_t* region = cairo_region_create_rectangle(&kept);
+      gtk_widget_shape_combine_region(w.window, region);  // applied on realize
+      cairo_region_destroy(region);
+    }
+    return;
+  }
   gtk_widget_set_visual(w.window, visual);
   gtk_widget_set_app_paintable(w.window, TRUE);
   GdkRGBA clear{0, 0, 0, 0};
@@ -493,6 +506,18 @@ void GtkShell::load_and_show(Window& w, const WindowOptions& options) {
   webkit_web_view_load_uri(w.view, page_url(options.url).c_str());
   gtk_widget_show(GTK_WIDGET(w.view));
   if (options.visible) gtk_widget_show(w.window);
+}
+
+std::vector<std::string> GtkShell::window_labels_topmost_first() {
+  return on_main<std::vector<std::string>>(
+      [&] {
+        std::vector<GtkWidget*> widgets;
+        for (auto& w : windows_) widgets.push_back(w->window);
+        std::vector<std::string> labels;
+        for (size_t i : gtk::topmost_first(widgets)) labels.push_back(windows_[i]->label);
+        return labels;
+      },
+      {});
 }
 
 bool GtkShell::window_exists(const std::string& label) {

@@ -57,6 +57,7 @@ class GtkShell : public Shell {
   Status create_window(const WindowOptions& options) override;
   bool window_exists(const std::string& label) override;
   std::vector<std::string> window_labels() override;
+  std::vector<std::string> window_labels_topmost_first() override;
   Status destroy_window(const std::string& label) override;
   Status show(const std::string& label) override;
   Status hide(const std::string& label) override;
@@ -108,7 +109,7 @@ class GtkShell : public Shell {
   Status create_window_on_main(const WindowOptions& options);
   void build_view(Window& w);
   void build_window(Window& w, const WindowOptions& options);
-  void make_transparent(Window& w);
+  void make_transparent(Window& w, const WindowOptions& options);
   void connect_signals(Window& w);
   void load_and_show(Window& w, const WindowOptions& options);
   void request_exit_on_main(int code);

@@ -109,6 +109,7 @@ Status MemoryShell::create_window(const WindowOptions& options) {
     w.ignore_cursor_events = options.ignore_cursor_events;
     windows_.emplace(options.label, std::move(w));
     order_.push_back(options.label);
+    stack_.push_back(options.label);
   }
   return {};
 }
@@ -123,11 +124,22 @@ std::vector<std::string> MemoryShell::window_labels() {
   return order_;
 }
 
+std::vector<std::string> MemoryShell::window_labels_topmost_first() {
+  std::lock_guard lock(mutex_);
+  return {stack_.rbegin(), stack_.rend()};
+}
+
+void MemoryShell::raise_in_stack(const std::string& label) {
+  stack_.erase(std::remove(stack_.begin(), stack_.end(), label), stack_.end());
+  stack_.push_back(label);
+}
+
 Status MemoryShell::destroy_window(const std::string& label) {
   {
     std::lock_guard lock(mutex_);
     if (!windows_.erase(label)) return err(no_window_error(label));
     order_.erase(std::remove(order_.begin(), order_.end(), label), order_.end());
+    stack_.erase(std::remove(stack_.begin(), stack_.end(), label), stack_.end());
   }
   window_event(label, WindowEventKind::Destroyed);
   return {};
@@ -167,6 +179,7 @@ Status MemoryShell::focus(const std::string& label) {
   std::lock_guard lock(mutex_);
   if (!windows_.count(label)) return err(no_window_error(label));
   for (auto& [other_label, w] : windows_) w.focused = other_label == label;
+  raise_in_stack(label);
   return {};
 }
 Status MemoryShell::raise_window(const std::string& label) {
@@ -176,6 +189,7 @@ Status MemoryShell::raise_window(const std::string& label) {
   it->second.visible = true;
   it->second.raised += 1;
   for (auto& [other_label, w] : windows_) w.focused = other_label == label;
+  raise_in_stack(label);
   return {};
 }
 Status MemoryShell::maximize(const std::string& label) {

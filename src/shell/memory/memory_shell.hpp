@@ -61,6 +61,8 @@ class MemoryShell : public Shell {
   Status create_window(const WindowOptions& options) override;
   bool window_exists(const std::string& label) override;
   std::vector<std::string> window_labels() override;
+  // Created, focused and raised windows go to the top.
+  std::vector<std::string> window_labels_topmost_first() override;
   Status destroy_window(const std::string& label) override;
   Status show(const std::string& label) override;
   Status hide(const std::string& label) override;
@@ -148,6 +150,7 @@ class MemoryShell : public Shell {
   template <typename F>
   Status change_window(const std::string& label, F&& fn);
   void window_event(const std::string& label, WindowEventKind kind);
+  void raise_in_stack(const std::string& label);  // mutex_ held
 
   std::thread::id main_thread_;
   std::filesystem::path app_data_dir_;
@@ -158,6 +161,7 @@ class MemoryShell : public Shell {
   std::deque<std::function<void()>> queue_;
   std::map<std::string, MemoryWindow> windows_;
   std::vector<std::string> order_;
+  std::vector<std::string> stack_;  // bottom to top
   std::vector<EmittedEvent> events_;
   std::optional<std::string> clipboard_;
   std::optional<CursorPosition> cursor_;
