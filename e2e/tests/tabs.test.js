@@ -1,0 +1,300 @@
+// Tabs as a user moves them: the command palette, reordering and dragging
+// tabs with the real pointer (xdotool), between windows and back.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { inPage, launch, waitForPage } from '../harness.js';
+import {
+  count,
+  inWindow,
+  invoke,
+  invokeOk,
+  openProjectInMain,
+  project,
+  sleep,
+  startWindowManager,
+  switchToWindow,
+  text,
+  waitUntil,
+  xdotool,
+} from '../pages.js';
+
+const artifacts = path.resolve(import.meta.dirname, '../artifacts');
+
+async function screenshot(driver, name) {
+  writeFileSync(path.join(artifacts, name), await driver.takeScreenshot(), 'base64');
+}
+
+/** Focuses the visible X window with that title and presses keys there. */
+function keyOnWindow(title, keys) {
+  xdotool('search', '--sync', '--onlyvisible', '--name', `^${title}$`, 'windowfocus', '--sync');
+  xdotool('key', keys);
+}
+
+/** Opens the palette with its key in the window showing `driver`'s page, types the query and picks the one entry left. */
+async function pickFromPalette(driver, query, label) {
+  await waitUntil('the palette', async () => {
+    if ((await count(driver, '.command-palette-input')) === 0) keyOnWindow(await text(driver, '.tab.active .tab-name'), 'super+k');
+    await sleep(300);
+    return driver.executeScript('return document.activeElement?.classList.contains("command-palette-input")');
+  }, { within: 20000, every: 500 });
+  xdotool('type', '--delay', '40', query);
+  await waitUntil(`${label} alone`, async () => (await text(driver, '.command-palette-item-label')) === label);
+  xdotool('key', 'Return');
+  await waitUntil('the palette closed', async () => (await count(driver, '.command-palette-overlay')) === 0);
+  await sleep(300); // the bar settles around the new tab
+}
+
+const tabNames = (driver) => text(driver, '.tab-bar .tab-list .tab-name');
+
+/** The whole X screen, the windows above the pages (a drag ghost) included. */
+function screenShot(name) {
+  execFileSync('/usr/bin/python3', [path.resolve(import.meta.dirname, '../tools/screen_shot.py'), path.join(artifacts, name)]);
+}
+
+/** The screen point (physical pixels) of the centre of the element, in the current window. */
+async function screenPointOf(driver, css) {
+  const answer = await inPage(driver, async (c) => {
+    const box = document.querySelector(c).getBoundingClientRect();
+    const inner = await window.__SHELL__.invoke('plugin:window|inner_position', { label: window.__SHELL__.label });
+    const scale = window.devicePixelRatio || 1;
+    return { x: Math.round(inner.x + (box.left + box.width / 2) * scale), y: Math.round(inner.y + (box.top + box.height / 2) * scale) };
+  }, css);
+  assert.equal(answer.ok, true, answer.error);
+  return answer.value;
+}
+
+/** Presses the left button at `from`, moves through `path` in small steps as a hand does, and runs `during` before releasing. */
+async function dragWithPointer(from, path, during = async () => {}) {
+  xdotool('mousemove', String(from.x), String(from.y));
+  await sleep(150);
+  xdotool('mousedown', '1');
+  let at = from;
+  for (const to of path) {
+    const steps = Math.max(1, Math.ceil(Math.hypot(to.x - at.x, to.y - at.y) / 20));
+    for (let i = 1; i <= steps; i++) {
+      xdotool('mousemove', String(Math.round(at.x + ((to.x - at.x) * i) / steps)), String(Math.round(at.y + ((to.y - at.y) * i) / steps)));
+      await sleep(30);
+    }
+    at = to;
+    await sleep(150);
+  }
+  await during();
+  xdotool('mouseup', '1');
+}
+
+/** The shell's PID in a session, asked by typing into it from the window that owns it. */
+async function shellPid(driver, sessionId, mark) {
+  // A pane just shown may still be starting its shell: wait for its prompt.
+  await waitUntil(`the prompt in ${sessionId}`, async () => {
+    const answer = await invoke(driver, 'pty_get_scrollback', { sessionId });
+    return answer.ok && /[$#] $/.test(answer.value);
+  }, { within: 20000, every: 200 });
+  await invokeOk(driver, 'pty_write', { sessionId, data: `echo ${mark}-$$\n` });
+  let scrollback = '';
+  try {
+    return await waitUntil(`the PID in ${sessionId}`, async () => {
+      scrollback = await invokeOk(driver, 'pty_get_scrollback', { sessionId });
+      // The output line, not the typed one (which reads "$$").
+      return new RegExp(`${mark}-(\\d+)\r?\n`).exec(scrollback)?.[1];
+    });
+  } catch (e) {
+    throw new Error(`${e.message}; the scrollback ends ${JSON.stringify(scrollback.slice(-300))}`);
+  }
+}
+
+const mainOrder = async (driver) => (await invokeOk(driver, 'get_workspaces')).workspaces.map((t) => t.projectId);
+const globalOrder = async (driver) => (await invokeOk(driver, 'registry_get_global_tab_order')).map(([label, key]) => `${label}:${key}`);
+const windowLabels = (driver) => invokeOk(driver, 'plugin:window|get_all_windows');
+
+describe('tabs', () => {
+  const home = mkdtempSync(path.join(os.tmpdir(), 'quillpane-tabs-home-'));
+  const work = mkdtempSync(path.join(os.tmpdir(), 'quillpane-tabs-work-'));
+  const saved = { HOME: process.env.HOME, SHELL: process.env.SHELL };
+  let app;
+  let stopWindowManager;
+
+  before(async () => {
+    mkdirSync(artifacts, { recursive: true });
+    process.env.HOME = home;
+    process.env.SHELL = '/bin/bash';
+    stopWindowManager = await startWindowManager();
+    app = await launch();
+    const { driver } = app;
+    const settings = await invokeOk(driver, 'get_settings');
+    await invokeOk(driver, 'save_settings', { settings: { ...settings, termsAcceptedAt: new Date().toISOString() } });
+    for (const [id, name] of [['p-beta', 'Beta'], ['p-gamma', 'Gamma']]) {
+      const dir = path.join(work, id);
+      mkdirSync(dir);
+      await invokeOk(driver, 'save_project', { config: project(id, name, dir, `${id}-pane`) });
+    }
+    mkdirSync(path.join(work, 'p-alpha'));
+    await openProjectInMain(driver, project('p-alpha', 'Alpha', path.join(work, 'p-alpha'), 'p-alpha-pane'));
+  });
+  after(async () => {
+    await app?.close().catch(() => {});
+    await stopWindowManager?.();
+    Object.assign(process.env, saved);
+    for (const dir of [work, home]) rmSync(dir, { recursive: true, force: true });
+  });
+
+  test('the palette opens with its key, filters as typed, opens a project with Enter and closes with Escape', { timeout: 90_000 }, async () => {
+    const { driver } = app;
+    keyOnWindow('Alpha', 'super+k');
+    await waitUntil('the palette', async () => (await count(driver, '.command-palette-input')) === 1);
+    await waitUntil('the focused query field', () =>
+      driver.executeScript('return document.activeElement?.classList.contains("command-palette-input")'),
+    );
+    assert.equal(await text(driver, '.command-palette-item[data-entry-id^="switch-"] .command-palette-item-label'), 'Alpha');
+    xdotool('type', '--delay', '40', 'gam');
+    await waitUntil('the filtered list', async () => (await text(driver, '.command-palette-item-label')) === 'Gamma');
+    await screenshot(driver, 'tabs-palette.png');
+    xdotool('key', 'Return');
+    await waitUntil('the Gamma tab', async () => (await tabNames(driver)) === 'Alpha\nGamma');
+    assert.equal(await count(driver, '.command-palette-overlay'), 0);
+
+    keyOnWindow('Gamma', 'super+k');
+    await waitUntil('the palette again', async () => (await count(driver, '.command-palette-input')) === 1);
+    // Opened afresh: the query is empty and every entry is back.
+    assert.equal(await driver.executeScript('return document.querySelector(".command-palette-input").value'), '');
+    await sleep(100);
+    xdotool('key', 'Escape');
+    await waitUntil('the palette closed', async () => (await count(driver, '.command-palette-overlay')) === 0);
+  });
+
+  test('a tab dragged onto the first tab goes first: in the bar, the saved session and the global order', { timeout: 90_000 }, async () => {
+    const { driver } = app;
+    await pickFromPalette(driver, 'beta', 'Beta');
+    await waitUntil('three tabs', async () => (await tabNames(driver)) === 'Alpha\nGamma\nBeta');
+
+    const third = await screenPointOf(driver, '.tab-list .tab:nth-child(3)');
+    const first = await screenPointOf(driver, '.tab-list .tab:nth-child(1)');
+    await dragWithPointer(third, [{ x: third.x - 30, y: third.y + 4 }, first], async () => {
+      await waitUntil('the drop mark on the first tab', async () => (await count(driver, '.tab-list .tab:nth-child(1).drop-target')) === 1);
+      screenShot('tabs-drag-ghost.png');
+      assert.equal(await count(driver, '.tab.dragging'), 1);
+    });
+    await waitUntil('the new order', async () => (await tabNames(driver)) === 'Beta\nAlpha\nGamma');
+    await waitUntil('the saved order', async () => (await mainOrder(driver)).join() === 'p-beta,p-alpha,p-gamma');
+    await waitUntil('the global order', async () =>
+      (await globalOrder(driver)).join() === 'main:p-beta,main:p-alpha,main:p-gamma',
+    );
+    // The ghost window went with the drag.
+    await waitUntil('no ghost window', async () => !(await windowLabels(driver)).some((l) => l.startsWith('ghost-')));
+  });
+
+  test('a tab pulled below the bar opens in its own window with its shell; dragged back, it returns and that window closes', { timeout: 120_000 }, async () => {
+    const { driver } = app;
+    const session = 'p-gamma-p-gamma-pane';
+    const pid = await shellPid(driver, session, 'before');
+    const gamma = await screenPointOf(driver, '.tab-list .tab:nth-child(3)');
+    const before = await windowLabels(driver);
+    let detached;
+    await dragWithPointer(gamma, [{ x: gamma.x + 10, y: gamma.y + 50 }, { x: gamma.x + 40, y: gamma.y + 100 }], async () => {
+      detached = await waitUntil('the detached window', async () =>
+        (await windowLabels(driver)).find((l) => l.startsWith('project-') && !before.includes(l)),
+      );
+      await sleep(300);
+      screenShot('tabs-detached.png');
+    });
+    await waitUntil('Gamma gone from main', async () => (await tabNames(driver)) === 'Beta\nAlpha');
+    assert.equal(await invokeOk(driver, 'registry_get_owner', { projectId: 'p-gamma' }), detached);
+
+    await switchToWindow(driver, detached);
+    await waitUntil('Gamma in its window', async () => (await tabNames(driver)) === 'Gamma');
+    assert.equal(await shellPid(driver, session, 'moved'), pid);
+    assert.match(await invokeOk(driver, 'pty_get_scrollback', { sessionId: session }), new RegExp(`before-${pid}`));
+    // Clickable again: the window takes the pointer.
+    const own = await screenPointOf(driver, '.tab-list .tab:nth-child(1)');
+
+    await switchToWindow(driver, 'main');
+    const mainBar = await screenPointOf(driver, '.tab-list .tab:nth-child(2)');
+    await dragWithPointer(own, [{ x: own.x + 20, y: own.y + 60 }, { x: mainBar.x + 30, y: mainBar.y }]);
+    await waitUntil('Gamma back in main', async () => (await tabNames(driver)).split('\n').includes('Gamma'));
+    assert.deepEqual((await tabNames(driver)).split('\n').sort(), ['Alpha', 'Beta', 'Gamma']);
+    await waitUntil('the emptied window closed', async () => !(await windowLabels(driver)).includes(detached));
+    assert.equal(await invokeOk(driver, 'registry_get_owner', { projectId: 'p-gamma' }), 'main');
+    assert.equal(await shellPid(driver, session, 'back'), pid);
+    assert.equal(await count(driver, '.tab-bar .tab'), 3);
+  });
+
+  test('a pane dragged by its header swaps with another, goes out into a window of its own and into another window, keeping its shell', { timeout: 150_000 }, async () => {
+    const { driver } = app;
+    const dir = path.join(work, 'p-split');
+    mkdirSync(dir);
+    const split = {
+      ...project('p-split', 'Split', dir, 'left'),
+      layout: { root: { type: 'split', id: 's1', direction: 'vertical', ratio: 0.5, children: [{ type: 'pane', id: 'left' }, { type: 'pane', id: 'right' }] } },
+    };
+    await invokeOk(driver, 'save_project', { config: split });
+    await driver.executeScript('location.reload()');
+    await waitForPage(driver);
+    const tabs = await waitUntil('the tabs after the reload', async () => (await tabNames(driver)) || false, { within: 30000 });
+    assert.deepEqual(tabs.split('\n').sort(), ['Alpha', 'Beta', 'Gamma']);
+    await pickFromPalette(driver, 'split', 'Split');
+    await waitUntil('two panes', async () => (await count(driver, '.workspace-view.active .pane-leaf')) === 2);
+    const leftPid = await shellPid(driver, 'p-split-left', 'l');
+    const rightPid = await shellPid(driver, 'p-split-right', 'r');
+    const savedPanes = async () => {
+      const found = (await invokeOk(driver, 'list_projects')).find((p) => p.id === 'p-split');
+      const ids = [];
+      const walk = (n) => (n.type === 'pane' ? ids.push(n.id) : n.children.forEach(walk));
+      walk(found.layout.root);
+      return ids.join();
+    };
+
+    // Onto the centre of the other pane: swapped, both shells still there.
+    const leftHeader = await screenPointOf(driver, '.workspace-view.active .pane-leaf[data-pane-id="left"] .pane-number');
+    const rightBody = await screenPointOf(driver, '.workspace-view.active .pane-leaf[data-pane-id="right"] .pane-content');
+    await dragWithPointer(leftHeader, [{ x: leftHeader.x + 30, y: leftHeader.y + 30 }, rightBody]);
+    await waitUntil('the swapped layout', async () => (await savedPanes()) === 'right,left');
+    assert.equal(await shellPid(driver, 'p-split-left', 'l2'), leftPid);
+    assert.equal(await shellPid(driver, 'p-split-right', 'r2'), rightPid);
+
+    // Out of every window: a temporary project's window shows it, same shell and output.
+    const outer = await invokeOk(driver, 'plugin:window|outer_position', { label: 'main' });
+    const size = await invokeOk(driver, 'plugin:window|outer_size', { label: 'main' });
+    const outside = { x: Math.min(1900, outer.x + size.width + 150), y: Math.min(1000, outer.y + 200) };
+    assert.ok(outside.x > outer.x + size.width, 'room right of the main window');
+    const before = await windowLabels(driver);
+    const header = await screenPointOf(driver, '.workspace-view.active .pane-leaf[data-pane-id="left"] .pane-number');
+    await dragWithPointer(header, [{ x: header.x + 30, y: header.y + 30 }, outside, { x: outside.x + 5, y: outside.y + 5 }]);
+    const own = await waitUntil('the pane\'s own window', async () =>
+      (await windowLabels(driver)).find((l) => l.startsWith('project-') && !before.includes(l)),
+    );
+    await waitUntil('one pane left here', async () => (await savedPanes()) === 'right');
+    let movedSession;
+    await inWindow(driver, own, async () => {
+      await waitUntil('the pane there', async () => (await count(driver, '.pane-leaf[data-pane-id="left"]')) === 1);
+      const key = await driver.executeScript('return new URLSearchParams(location.search).get("project")');
+      movedSession = `${key}-left`;
+      assert.equal(await shellPid(driver, movedSession, 'l3'), leftPid);
+      assert.match(await invokeOk(driver, 'pty_get_scrollback', { sessionId: movedSession }), new RegExp(`l-${leftPid}`));
+    });
+    screenShot('panes-out-of-window.png');
+
+    // Onto that window: its tab takes the pane and the same shell; here one new pane remains.
+    // It stands right of the main window, partly off the screen: aim at its visible part.
+    await invokeOk(driver, 'plugin:window|set_position', { label: own, value: { x: outer.x + size.width + 20, y: outer.y + 40 } });
+    await sleep(500);
+    const ownInner = await invokeOk(driver, 'plugin:window|inner_position', { label: own });
+    const ownBody = { x: ownInner.x + 120, y: ownInner.y + 300 };
+    const last = await screenPointOf(driver, '.workspace-view.active .pane-leaf[data-pane-id="right"] .pane-number');
+    await dragWithPointer(last, [{ x: last.x + 30, y: last.y + 30 }, ownBody, { x: ownBody.x + 40, y: ownBody.y }], async () =>
+      screenShot('panes-into-window.png'),
+    );
+    await inWindow(driver, own, async () => {
+      await waitUntil('two panes there', async () => (await count(driver, '.pane-leaf')) === 2);
+      const key = await driver.executeScript('return new URLSearchParams(location.search).get("project")');
+      assert.equal(await shellPid(driver, `${key}-right`, 'r3'), rightPid);
+    });
+    await waitUntil('a new pane here', async () => {
+      const panes = await savedPanes();
+      return panes !== 'right' && !panes.includes(',') && panes;
+    });
+    assert.equal((await invoke(driver, 'pty_write', { sessionId: 'p-split-right', data: 'x' })).ok, false);
+  });
+});
