@@ -1,4 +1,5 @@
 import type { Area } from "./area";
+import { notesArea } from "../components/notes";
 import { projectsArea } from "../components/projects";
 import { settingsArea } from "../components/settings";
 import { shortcutsArea } from "../components/shortcuts";
@@ -14,6 +15,7 @@ import { worktreesArea } from "../components/worktrees";
 // in the page's first chunk: it imports no view.
 export const AREAS: readonly (() => Area)[] = [
   projectsArea,
+  notesArea,
   settingsArea,
   themesArea,
   worktreesArea,

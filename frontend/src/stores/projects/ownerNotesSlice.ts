@@ -11,6 +11,9 @@ export interface OwnerNotesSlice {
   reorderNotes(projectId: string, movedId: string, targetId: string): Promise<void>;
   toggleStarNote(projectId: string, noteId: string): Promise<void>;
   setNoteCategoryValue(projectId: string, noteId: string, categoryId: string, valueId: string | null): Promise<void>;
+  /** Several notes of one owner in one change and one write. */
+  deleteNotes(projectId: string, noteIds: string[]): Promise<void>;
+  setNotesCategoryValue(projectId: string, noteIds: string[], categoryId: string, valueId: string | null): Promise<void>;
 
   addGroupNote(groupId: string, content?: string, categoryValues?: Record<string, string>): Promise<NoteItem>;
   updateGroupNote(groupId: string, noteId: string, content: string, attachments?: NoteAttachment[]): Promise<void>;
@@ -18,6 +21,8 @@ export interface OwnerNotesSlice {
   reorderGroupNotes(groupId: string, movedId: string, targetId: string): Promise<void>;
   toggleStarGroupNote(groupId: string, noteId: string): Promise<void>;
   setGroupNoteCategoryValue(groupId: string, noteId: string, categoryId: string, valueId: string | null): Promise<void>;
+  deleteGroupNotes(groupId: string, noteIds: string[]): Promise<void>;
+  setGroupNotesCategoryValue(groupId: string, noteIds: string[], categoryId: string, valueId: string | null): Promise<void>;
 }
 
 /** The note edits of one kind of owner; `noun` names its notes in the failure texts. */
@@ -54,6 +59,16 @@ function noteEdits<O extends NoteOwner>(
       patch(ownerId, (o) => noteChanges.setCategoryValue(o, noteId, categoryId, valueId));
       await write(ownerId, `Failed to save ${noun} category value:`);
     },
+    async removeMany(ownerId: string, noteIds: string[]): Promise<void> {
+      patch(ownerId, (o) => noteIds.reduce((owner, noteId) => noteChanges.remove(owner, noteId), o));
+      await write(ownerId, `Failed to delete ${noun}s:`);
+    },
+    async setManyCategoryValues(ownerId: string, noteIds: string[], categoryId: string, valueId: string | null) {
+      patch(ownerId, (o) =>
+        noteIds.reduce((owner, noteId) => noteChanges.setCategoryValue(owner, noteId, categoryId, valueId), o),
+      );
+      await write(ownerId, `Failed to save ${noun} category value:`);
+    },
   };
 }
 
@@ -69,6 +84,8 @@ export const createOwnerNotesSlice: SliceCreator<OwnerNotesSlice> = (set, get) =
     reorderNotes: projectNotes.reorder,
     toggleStarNote: projectNotes.toggleStar,
     setNoteCategoryValue: projectNotes.setCategoryValue,
+    deleteNotes: projectNotes.removeMany,
+    setNotesCategoryValue: projectNotes.setManyCategoryValues,
 
     addGroupNote: groupNotes.add,
     updateGroupNote: groupNotes.update,
@@ -76,5 +93,7 @@ export const createOwnerNotesSlice: SliceCreator<OwnerNotesSlice> = (set, get) =
     reorderGroupNotes: groupNotes.reorder,
     toggleStarGroupNote: groupNotes.toggleStar,
     setGroupNoteCategoryValue: groupNotes.setCategoryValue,
+    deleteGroupNotes: groupNotes.removeMany,
+    setGroupNotesCategoryValue: groupNotes.setManyCategoryValues,
   };
 };
