@@ -27,6 +27,8 @@ export interface ShellBridge {
   setBackground?(colour: string): void;
   /** The primary selection's text ("" when none); present in the Linux shell. */
   readPrimarySelection?(): Promise<string>;
+  /** The clipboard's image as base64 PNG ("" when none); present in the Linux shell. */
+  readClipboardImage?(): Promise<string>;
 }
 
 declare global {
