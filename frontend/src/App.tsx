@@ -23,6 +23,7 @@ const WorkspaceView = lazy(() => loadWorkspaceView().then((m) => ({ default: m.W
 const SettingsWindow = lazy(() =>
   import("./components/settings/SettingsWindow").then((m) => ({ default: m.SettingsWindow })),
 );
+const NotesPanel = lazy(() => import("./components/notes/NotesPanel"));
 
 /** How long the welcome view stays over a tab made from its quick terminal. */
 const QUICK_TERMINAL_EXPANSION_MS = 350;
@@ -136,7 +137,13 @@ export default function App() {
   }
 
   if (windowKind.notes) {
-    return <div className="app notes-window" />;
+    return (
+      <div className="app notes-window">
+        <Suspense fallback={null}>
+          <NotesPanel />
+        </Suspense>
+      </div>
+    );
   }
 
   const welcomeActions = {

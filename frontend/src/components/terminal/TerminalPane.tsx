@@ -3,7 +3,6 @@ import { logFailure } from "../../lib/commands";
 import { isInShell } from "../../lib/env";
 import { findBridge } from "../../lib/shell/bridge";
 import { invoke } from "../../lib/shell/core";
-import type { PhysicalPosition } from "../../lib/shell/protocol";
 import { onDragDropEvent } from "../../lib/shell/webview";
 import { holdListener } from "../../lib/listeners";
 import { matchesKeybinding } from "../../stores/keybindings";
@@ -22,6 +21,7 @@ import {
 import { decideTerminalKey } from "./terminalKeys";
 import { EMPTY_SEARCH, TerminalSearchBar, type SearchState } from "./TerminalSearchBar";
 import "./terminalPane.css";
+import { isInsideElement } from "../../lib/dropPosition";
 
 export interface TerminalPaneProps {
   sessionId: string;
@@ -30,16 +30,6 @@ export interface TerminalPaneProps {
   command?: string;
   isFocused: boolean;
   onFocus?: () => void;
-}
-
-/** Whether a physical position relative to the web view lies in the element (edges included). */
-export function isInsideElement(position: PhysicalPosition, element: HTMLElement): boolean {
-  const rect = element.getBoundingClientRect();
-  if (rect.width === 0 || rect.height === 0) return false;
-  const ratio = window.devicePixelRatio || 1;
-  const x = position.x / ratio;
-  const y = position.y / ratio;
-  return x >= rect.left && x <= rect.right && y >= rect.top && y <= rect.bottom;
 }
 
 export function TerminalPane({ sessionId, workingDir, command, isFocused, onFocus }: TerminalPaneProps) {

@@ -4,6 +4,8 @@ import type { DialogFilter, DialogKind } from "./protocol";
 export interface MessageDialogOptions {
   title?: string;
   kind?: DialogKind;
+  okLabel?: string;
+  cancelLabel?: string;
 }
 
 /** A yes/no question; true for yes. */

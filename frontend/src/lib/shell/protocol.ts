@@ -64,11 +64,11 @@ export interface PluginCommands {
 
   // Dialogs (modal to the calling window).
   "plugin:dialog|ask": {
-    args: { message: string; title?: string; kind?: DialogKind };
+    args: { message: string; title?: string; kind?: DialogKind; okLabel?: string; cancelLabel?: string };
     answer: boolean;
   };
   "plugin:dialog|confirm": {
-    args: { message: string; title?: string; kind?: DialogKind };
+    args: { message: string; title?: string; kind?: DialogKind; okLabel?: string; cancelLabel?: string };
     answer: boolean;
   };
   "plugin:dialog|message": {
