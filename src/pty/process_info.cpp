@@ -86,7 +86,35 @@ char stat_state(std::string_view stat) {
   return stat[close + 2];
 }
 
+// Interpreters that a script's "#!/usr/bin/env …" line starts: their comm
+// hides the program the user started.
+bool is_interpreter(std::string_view comm) {
+  for (std::string_view family : {"python", "node", "nodejs", "perl", "ruby"})
+    if (comm.starts_with(family)) {
+      std::string_view version = comm.substr(family.size());
+      if (version.find_first_not_of("0123456789.") == std::string_view::npos) return true;
+    }
+  return false;
+}
+
 }  // namespace
+
+std::optional<std::string> interpreted_script_name(std::string_view comm, std::string_view cmdline) {
+  if (!is_interpreter(comm)) return std::nullopt;
+  std::size_t start = cmdline.find('\0');
+  while (start != std::string_view::npos && start + 1 < cmdline.size()) {
+    std::size_t end = cmdline.find('\0', start + 1);
+    std::string_view arg = cmdline.substr(start + 1, end == std::string_view::npos ? end : end - start - 1);
+    start = end;
+    if (arg == "-" || arg == "-c" || arg == "-m" || arg == "-e" || arg == "-E" || arg == "--eval" || arg == "-p")
+      return std::nullopt;
+    if (arg.empty() || arg.starts_with('-')) continue;
+    std::string name = base_name(arg);
+    if (name.empty()) return std::nullopt;
+    return name;
+  }
+  return std::nullopt;
+}
 
 std::vector<pid_t> child_pids(pid_t pid) {
   std::vector<pid_t> out;
@@ -144,7 +172,10 @@ std::optional<std::string> process_name(pid_t pid) {
   if (!comm) return std::nullopt;
   if (!comm->empty() && comm->back() == '\n') comm->pop_back();
   std::string name = *comm;
-  if (name.size() == kCommMax) {
+  if (is_interpreter(name)) {
+    if (auto cmdline = read_small_file(proc_path(pid, "cmdline")))
+      if (auto script = interpreted_script_name(name, *cmdline)) return text::to_valid_utf8(*script);
+  } else if (name.size() == kCommMax) {
     // Possibly cut: prefer the executable's file name, then argv[0]'s, when it
     // continues the cut name.
     char target[PATH_MAX];

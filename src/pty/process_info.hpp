@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quillpane::pty {
@@ -14,9 +15,15 @@ namespace quillpane::pty {
 std::vector<pid_t> child_pids(pid_t pid);
 
 // The process's name: its comm, completed from the executable's or argv[0]'s
-// file name when the kernel cut it at 15 bytes. None when it cannot be read or
-// is empty. Invalid UTF-8 is replaced.
+// file name when the kernel cut it at 15 bytes; for a script run by an
+// interpreter (node, python, perl, ruby), the script's file name. None when it
+// cannot be read or is empty. Invalid UTF-8 is replaced.
 std::optional<std::string> process_name(pid_t pid);
+
+// The file name of the script that an interpreter named `comm` runs, from its
+// command line (arguments separated by NUL bytes); none when `comm` is no
+// interpreter or it runs no script file (inline code, a module, a REPL).
+std::optional<std::string> interpreted_script_name(std::string_view comm, std::string_view cmdline);
 
 // The foreground program of a shell: the name of its most recently started
 // child; none when it has none.

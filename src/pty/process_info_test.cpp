@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "db/test_support.hpp"
 #include "pty/test_support.hpp"
@@ -61,6 +62,39 @@ TEST(ProcessInfo, ForegroundIsTheChildStartedLastWithItsFullName) {
     return name == "sleep";
   }));
   EXPECT_EQ(child_pids(two_children.pid()).size(), 2u);
+}
+
+TEST(ProcessInfo, InterpretedScriptsAreNamedByTheirScript) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string comm, cmdline;
+    std::optional<std::string> name;
+  } cases[] = {
+      {"python3", "python3\0/home/u/bin/claude\0--resume\0"s, "claude"},
+      {"python3.11", "/usr/bin/python3.11\0-u\0./codex\0"s, "codex"},
+      {"node", "node\0/usr/local/bin/gemini\0"s, "gemini"},
+      {"python3", "python3\0-c\0print(1)\0"s, std::nullopt},
+      {"python3", "python3\0-m\0http.server\0"s, std::nullopt},
+      {"python3", "python3\0"s, std::nullopt},
+      {"vim", "vim\0notes.md\0"s, std::nullopt},
+      {"pythonista", "pythonista\0x\0"s, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(interpreted_script_name(c.comm, c.cmdline), c.name) << c.comm << " " << c.cmdline;
+
+  if (::access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "no python3";
+  db::testing::TempDir dir;
+  const auto agent = dir.path() / "aider";
+  {
+    std::ofstream script(agent);
+    script << "#!/usr/bin/env python3\nimport time\ntime.sleep(30)\n";
+  }
+  std::filesystem::permissions(agent, std::filesystem::perms::owner_all);
+  ScriptProcess shell("\"$0\"; :", agent.string());
+  std::optional<std::string> name;
+  EXPECT_TRUE(testing::wait_until([&] {
+    name = get_foreground_process_for_pid(static_cast<uint32_t>(shell.pid()));
+    return name == "aider";
+  })) << name.value_or("none");
 }
 
 TEST(ProcessInfo, NoChildrenOrNoProcessGivesNone) {

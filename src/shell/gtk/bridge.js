@@ -25,6 +25,9 @@
 //   readPrimarySelection()        Promise of the primary selection's text ("" when
 //                                 none): a middle-click paste event carries the
 //                                 clipboard's text here, not the selection's
+//   readClipboardImage()          Promise of the clipboard's image as base64 PNG
+//                                 ("" when none): a pasted image reaches the
+//                                 page's paste event without its file
 'use strict';
 
 if (!window.__SHELL__) {
@@ -217,6 +220,13 @@ if (!window.__SHELL__) {
         window.webkit.messageHandlers.selection
           .postMessage('')
           .then((text) => (typeof text === 'string' ? text : '')),
+      enumerable: true,
+    },
+    readClipboardImage: {
+      value: () =>
+        window.webkit.messageHandlers.clipboardImage
+          .postMessage('')
+          .then((png) => (typeof png === 'string' ? png : '')),
       enumerable: true,
     },
     __deliver: hidden(deliver),

@@ -28,6 +28,7 @@
 #include "shell/gtk/main_queue.hpp"
 #include "shell/gtk/main_thread.hpp"
 #include "shell/gtk/page_bridge.hpp"
+#include "shell/gtk/clipboard_image.hpp"
 #include "shell/gtk/page_clipboard.hpp"
 #include "shell/gtk/page_delivery.hpp"
 #include "shell/gtk/page_failure.hpp"
@@ -496,6 +497,7 @@ void GtkShell::connect_signals(Window& w) {
   if (automation_) gtk::Automation::follow_close(w.view, w.window);
   gtk::install_context_menu_filter(w.view);
   gtk::install_page_clipboard(w.content, w.view);
+  gtk::install_clipboard_image(w.content, w.view);
   // Files dropped from other applications reach the page as notices.
   gtk::install_file_drop(w.view, [this, label = w.label](const nlohmann::json& notice) {
     (void)emit_to(label, gtk::kDragDropEvent, notice);
@@ -580,7 +582,10 @@ Status GtkShell::hide(const std::string& label) {
 
 Status GtkShell::focus(const std::string& label) {
   return with_window(label, [](Window& w) -> Status {
-    gtk_window_present_with_time(GTK_WINDOW(w.window), GDK_CURRENT_TIME);
+    // Called for page commands (running in a pane, jumping to a tab), never
+    // within the window's own input event: with no timestamp the window
+    // manager refuses to raise it.
+    gtk_window_present_with_time(GTK_WINDOW(w.window), server_time_for(w.window));
     gtk_widget_grab_focus(GTK_WIDGET(w.view));
     return {};
   });

@@ -38,6 +38,15 @@ const GROUPS: Button[][] = [
   ],
 ];
 
+// Stable props: the menu updates its plugin whenever they change.
+const appendToBody = () => document.body;
+const FIXED = { strategy: "fixed" } as const;
+const showOverSelection = ({ editor, from, to }: { editor: Editor; from: number; to: number }) =>
+  editor.isEditable && from !== to;
+const keepEditorFocus = (event: React.MouseEvent) => {
+  if (!(event.target instanceof HTMLInputElement)) event.preventDefault();
+};
+
 /** The address a typed link text stands for; null removes the link. */
 export function linkAddress(text: string): string | null {
   const trimmed = text.trim();
@@ -51,14 +60,15 @@ export function BubbleToolbar({ editor }: { editor: Editor }) {
   const [, redraw] = useState(0);
   const input = useRef<HTMLInputElement>(null);
 
-  // Active marks follow the selection.
+  // Active marks follow the selection and the document; not every
+  // transaction: the menu's own option updates are transactions too.
   useEffect(() => {
     const update = () => redraw((n) => n + 1);
     editor.on("selectionUpdate", update);
-    editor.on("transaction", update);
+    editor.on("update", update);
     return () => {
       editor.off("selectionUpdate", update);
-      editor.off("transaction", update);
+      editor.off("update", update);
     };
   }, [editor]);
 
@@ -82,12 +92,10 @@ export function BubbleToolbar({ editor }: { editor: Editor }) {
     <BubbleMenu
       editor={editor}
       className="tiptap-bubble-toolbar"
-      appendTo={() => document.body}
-      options={{ strategy: "fixed" }}
-      shouldShow={({ editor: e, from, to }) => e.isEditable && from !== to}
-      onMouseDown={(event) => {
-        if (!(event.target instanceof HTMLInputElement)) event.preventDefault();
-      }}
+      appendTo={appendToBody}
+      options={FIXED}
+      shouldShow={showOverSelection}
+      onMouseDown={keepEditorFocus}
     >
       {GROUPS.map((group, index) => (
         <span key={index} className="tiptap-bubble-group-wrap">
