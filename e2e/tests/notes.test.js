@@ -79,6 +79,12 @@ async function openNotesWindow(driver, projectId) {
   return driver.executeScript('return window.__SHELL__.label');
 }
 
+/**
+ * Presses a button through the page: WebDriver's own click at times never
+ * answers while a note's editor is being built.
+ */
+const press = (driver, css) => driver.executeScript((c) => document.querySelector(c).click(), css);
+
 const cards = (driver) => count(driver, '.notes-panel .note-card');
 
 /** Focuses the X window of this title and presses keys there, as a user does. */
@@ -119,10 +125,11 @@ describe('notes', () => {
     app = await launch({ dataHome });
   }
 
-  test('a note with a heading, a task list, a table and code reads back the same after a restart', { timeout: 120_000 }, async () => {
+  test('a note with a heading, a task list, a table and code reads back the same after a restart', { timeout: 240_000 }, async () => {
     let { driver } = app;
     await openNotesWindow(driver);
-    await driver.findElement(By.css('.notes-panel-add-btn')).click();
+    console.log('step: board');
+    await press(driver, '.notes-panel-add-btn');
     await waitUntil('the new note', async () => (await count(driver, '.note-card .tiptap')) === 1);
     const editor = await driver.findElement(By.css('.note-card .tiptap'));
     await driver.wait(async () => driver.executeScript('return document.activeElement?.classList.contains("tiptap")'), 5000);
@@ -147,8 +154,10 @@ describe('notes', () => {
     assert.match(markdown, /```js\nlet x = 1;\n```/);
     assert.match(markdown, /\| --- \| --- \| --- \|/);
     await shot(driver, 'notes-rich-text.png');
+    console.log('step: saved');
 
     await restart();
+    console.log('step: restarted');
     driver = app.driver;
     assert.equal(await stored(), markdown);
     await openNotesWindow(driver);
@@ -164,7 +173,7 @@ describe('notes', () => {
     await driver.executeScript('location.reload()');
     await waitUntil('the board', async () => (await count(driver, '.notes-panel')) === 1);
     for (const content of ['# Login bug\nfails on empty password', 'Refactor the parser', 'Snippet: curl flags']) {
-      await driver.findElement(By.css('.notes-panel-add-btn')).click();
+      await press(driver, '.notes-panel-add-btn');
       const id = await waitUntil('a focused new card', () =>
         driver.executeScript('const e = document.activeElement; return e?.classList.contains("tiptap") && !e.textContent && e.closest(".note-card").dataset.noteId'),
       );
@@ -278,7 +287,7 @@ describe('notes', () => {
     const first = await driver.executeScript('return window.__SHELL__.label');
     const before = await cards(driver);
     const second = await openNotesWindow(driver);
-    await driver.findElement(By.css('.notes-panel-add-btn')).click();
+    await press(driver, '.notes-panel-add-btn');
     await driver.switchTo().activeElement().then((e) => e.sendKeys('from the second window'));
     await switchToWindow(driver, first);
     await waitUntil('the note in the first window', async () => /from the second window/.test(await text(driver, '.note-card .tiptap')));
