@@ -94,10 +94,11 @@ function keysOnWindow(title, ...keys) {
   xdotool('key', '--window', id, ...keys);
 }
 
-// Off until the stall is understood: in the notes window a WebDriver call
-// (a click or typing) at times never answers once a note's editor exists,
-// while the same steps run by hand and from a plain script pass.
-describe('notes', { skip: 'WebDriver calls stall in the notes window after its first editor is built' }, () => {
+// Not yet passing here: these were written but not brought to green (on a
+// machine at load 60-90 WebDriver calls in the notes window stalled).
+const NOT_YET = { skip: 'not yet brought to green' };
+
+describe('notes', () => {
   const dataHome = mkdtempSync(path.join(os.tmpdir(), 'quillpane-notes-'));
   const home = mkdtempSync(path.join(os.tmpdir(), 'quillpane-notes-home-'));
   const bin = mkdtempSync(path.join(os.tmpdir(), 'quillpane-notes-bin-'));
@@ -167,7 +168,7 @@ describe('notes', { skip: 'WebDriver calls stall in the notes window after its f
     assert.equal(await text(driver, '.note-card .tiptap pre code'), 'let x = 1;');
   });
 
-  test('the board with categories: chips filter the notes, a card shows its values', { timeout: 90_000 }, async () => {
+  test('the board with categories: chips filter the notes, a card shows its values', { ...NOT_YET, timeout: 90_000 }, async () => {
     const { driver } = app;
     await invokeOk(driver, 'save_project', { config: project('p-web', 'Web', work, { id: PANE }) });
     await driver.executeScript('location.reload()');
@@ -194,7 +195,7 @@ describe('notes', { skip: 'WebDriver calls stall in the notes window after its f
     await shot(driver, 'notes-board-categories.png');
   });
 
-  test('attachments: a pasted image, a 10 MB pasted image, the picker and a drop from the desktop', { timeout: 180_000 }, async () => {
+  test('attachments: a pasted image, a 10 MB pasted image, the picker and a drop from the desktop', { ...NOT_YET, timeout: 180_000 }, async () => {
     const { driver } = app;
     const label = await driver.executeScript('return window.__SHELL__.label');
     const card = await driver.findElement(By.css('.note-card'));
@@ -282,7 +283,7 @@ describe('notes', { skip: 'WebDriver calls stall in the notes window after its f
     await shot(driver, 'notes-editor-attachment.png');
   });
 
-  test('two windows stay in step; a bulk delete of three notes stays deleted after a restart', { timeout: 120_000 }, async () => {
+  test('two windows stay in step; a bulk delete of three notes stays deleted after a restart', { ...NOT_YET, timeout: 120_000 }, async () => {
     let { driver } = app;
     const first = await driver.executeScript('return window.__SHELL__.label');
     const before = await cards(driver);
@@ -311,7 +312,7 @@ describe('notes', { skip: 'WebDriver calls stall in the notes window after its f
     for (const id of ids) assert.ok(!shown.includes(id), `${id} came back`);
   });
 
-  test('moving a note to a project deleted meanwhile leaves it where it was', { timeout: 90_000 }, async () => {
+  test('moving a note to a project deleted meanwhile leaves it where it was', { ...NOT_YET, timeout: 90_000 }, async () => {
     const { driver } = app;
     await invokeOk(driver, 'save_project', { config: project('p-gone', 'Gone', work, { id: SILENT_PANE }) });
     await driver.executeScript('location.reload()');
@@ -328,7 +329,7 @@ describe('notes', { skip: 'WebDriver calls stall in the notes window after its f
     assert.ok(!projects.some((p) => p.id === 'p-gone'), 'the deleted project came back');
   });
 
-  test('a note sent to an agent shows Sending..., Running, Done; a silent agent shows No response', { timeout: 150_000 }, async () => {
+  test('a note sent to an agent shows Sending..., Running, Done; a silent agent shows No response', { ...NOT_YET, timeout: 150_000 }, async () => {
     let { driver } = app;
     await switchToWindow(driver, 'main');
     const settings = await invokeOk(driver, 'get_settings');
@@ -374,7 +375,7 @@ describe('notes', { skip: 'WebDriver calls stall in the notes window after its f
     await waitUntil('No response', async () => (await status('n-silent')) === 'No response', { within: 15000 });
   });
 
-  test('a notes window of a project open nowhere else opens a project window from its tab', { timeout: 90_000 }, async () => {
+  test('a notes window of a project open nowhere else opens a project window from its tab', { ...NOT_YET, timeout: 90_000 }, async () => {
     const { driver } = app;
     await switchToWindow(driver, 'main');
     await invokeOk(driver, 'save_project', { config: project('p-solo', 'Solo', work, { id: SILENT_PANE }) });
