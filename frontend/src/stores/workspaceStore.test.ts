@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell, settle, type FakeShell } from "../test/fakeShell";
+import { worktreeLists } from "../test/records";
 import type { ProjectConfig } from "../types/projects";
 import type { Workspace } from "./workspaceStore";
 
@@ -152,7 +153,7 @@ describe("opening", () => {
 
   it("opens a worktree tab with its folder, beside the project's plain tab", async () => {
     ws.useWorkspaceStore.setState({ workspaces: [tab("t1", "a")], activeWorkspaceId: "t1" });
-    worktrees.useWorktreeStore.setState({ worktrees: [{ id: "w1", projectId: "a", path: "/src/.worktrees/feat" }] });
+    worktrees.useWorktreeStore.setState({ worktrees: worktreeLists([{ id: "w1", projectId: "a", path: "/src/.worktrees/feat" }]) });
     await store().openWorktree("a", "w1");
     await settle();
     expect(store().workspaces[1]).toMatchObject({ projectId: "a", worktreeId: "w1", worktreePath: "/src/.worktrees/feat" });
@@ -165,7 +166,7 @@ describe("opening", () => {
     ["with none when the project is unknown", false, null],
   ])("moves a worktree tab from its holder %s", async (_, projectKnown, sessionIds) => {
     projects.useProjectStore.setState({ projects: projectKnown ? [project("a")] : [] });
-    worktrees.useWorktreeStore.setState({ worktrees: [{ id: "w1", projectId: "a", path: "/w", layout: project("a").layout }] });
+    worktrees.useWorktreeStore.setState({ worktrees: worktreeLists([{ id: "w1", projectId: "a", path: "/w", layout: project("a").layout }]) });
     shell.handle("registry_try_claim", () => "project-aaaaaaaa-1");
     await store().openWorktree("a", "w1");
     expect(store().workspaces).toEqual([]);

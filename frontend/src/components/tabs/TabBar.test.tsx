@@ -7,7 +7,7 @@ import { useWorkspaceStore } from "../../stores/workspaceStore";
 import { useWorktreeStore, type WorktreeRef } from "../../stores/worktreeStore";
 import type { ProjectConfig } from "../../types/projects";
 import { TabBar } from "./TabBar";
-import { tabRecord } from "../../test/records";
+import { tabRecord, worktreeLists } from "../../test/records";
 
 const OWN = "project-bbbb-2";
 
@@ -48,12 +48,12 @@ beforeEach(() => {
 });
 afterEach(() => {
   cleanup();
-  useWorktreeStore.setState({ worktrees: [], detached: {} });
+  useWorktreeStore.setState({ worktrees: {}, detachedStates: {} });
   vi.restoreAllMocks();
 });
 
 async function renderBar(props: Partial<Parameters<typeof TabBar>[0]> = {}) {
-  useWorktreeStore.setState({ worktrees: records, detached: Object.fromEntries(detached) });
+  useWorktreeStore.setState({ worktrees: worktreeLists(records), detachedStates: Object.fromEntries(detached) });
   const { projects, groups } = useProjectStore.getState();
   const view = render(<TabBar projects={projects} groups={groups} overlayActive={false} {...props} />);
   await act(settle);

@@ -60,7 +60,7 @@ function Ghost({ ghost, info }: { ghost: InPageGhost; info: { projectName: strin
 /** Re-renders whenever the worktree records or their detached states change. */
 function useWorktreeRecords(): void {
   useWorktreeStore((s) => s.worktrees);
-  useWorktreeStore((s) => s.detached);
+  useWorktreeStore((s) => s.detachedStates);
 }
 
 export function TabBar({ projects, groups, overlayActive, onTabClick, onNewTab, onProjectColorChange, onPopOut }: TabBarProps) {

@@ -4,6 +4,7 @@ import { useProjectStore } from "../../stores/projectStore";
 import { useWorktreeStore, type WorktreeRef } from "../../stores/worktreeStore";
 import type { Workspace } from "../../stores/workspaceStore";
 import { FIRST_RELOAD_DELAY, NEXT_RELOAD_DELAY, WorkspaceView } from "./WorkspaceView";
+import { worktreeLists } from "../../test/records";
 
 vi.mock("../panes/PaneGrid", () => ({
   PaneGrid: (props: { projectId: string; rootPath: string }) => (
@@ -15,14 +16,14 @@ const project = { id: "p1", name: "One", rootPath: "/src/one", layout: { root: {
 const worktreeTab: Workspace = { id: "t1", projectId: "p1", worktreeId: "w1", worktreePath: "/src/.worktrees/feat", sessions: [], isActive: true };
 
 const initialWorktrees = useWorktreeStore.getState();
-const setRecords = (records: WorktreeRef[]) => useWorktreeStore.setState({ worktrees: records });
+const setRecords = (records: WorktreeRef[]) => useWorktreeStore.setState({ worktrees: worktreeLists(records) });
 const loadWorktrees = vi.fn(async () => {});
 
 beforeEach(() => {
   vi.useFakeTimers();
   loadWorktrees.mockClear();
   useProjectStore.setState({ projects: [{ ...project }], groups: [] });
-  useWorktreeStore.setState({ worktrees: [], loadWorktrees });
+  useWorktreeStore.setState({ worktrees: {}, loadWorktrees });
 });
 afterEach(() => {
   cleanup();

@@ -5,6 +5,7 @@ import { useSettingsStore } from "../../stores/settingsStore";
 import { useStartupStore } from "../../stores/startupStore";
 import { useWorkspaceStore } from "../../stores/workspaceStore";
 import { useWorktreeStore } from "../../stores/worktreeStore";
+import { settle, useFakeShell } from "../../test/fakeShell";
 import { tabRecord } from "../../test/records";
 import { worktreesArea } from ".";
 
@@ -26,7 +27,7 @@ beforeEach(() => {
   log = [];
   useWorktreeStore.setState({
     loadWorktrees: vi.fn(async (id: string) => void log.push(`load ${id}`)),
-    startWatching: vi.fn((id: string) => void log.push(`watch ${id}`)),
+    startWatching: vi.fn(async (id: string) => void log.push(`watch ${id}`)),
   });
   useProjectStore.setState({ projects: [project("a"), project("b"), project("c")] });
   useWorkspaceStore.setState({
@@ -68,5 +69,25 @@ describe("worktrees area", () => {
     area.dispose();
     showPage();
     expect(log).toEqual([]);
+  });
+});
+
+describe("worktree sync", () => {
+  const fx = useFakeShell();
+  const listening = () => fx.shell.listenerCount("worktrees-changed");
+
+  it.each([
+    ["at start-up with worktrees enabled", true, false, 1],
+    ["once worktrees are enabled later", false, true, 1],
+    ["not while worktrees stay disabled", false, false, 0],
+  ] as const)("starts %s", async (_, atStart, later, expected) => {
+    useSettingsStore.setState({ labsWorktrees: atStart });
+    await steps[0][1]();
+    if (later) useSettingsStore.setState({ labsWorktrees: true });
+    await settle();
+    expect(listening()).toBe(expected);
+    area.dispose();
+    await settle();
+    expect(listening()).toBe(0);
   });
 });

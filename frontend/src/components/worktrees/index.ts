@@ -1,15 +1,17 @@
 import { defineArea } from "../../app/area";
+import { watch } from "../../lib/storeWatch";
 import { useProjectStore } from "../../stores/projectStore";
 import { useSettingsStore } from "../../stores/settingsStore";
 import { useStartupStore } from "../../stores/startupStore";
 import { useWorkspaceStore } from "../../stores/workspaceStore";
-import { useWorktreeStore } from "../../stores/worktreeStore";
+import { initWorktreeSync, useWorktreeStore } from "../../stores/worktreeStore";
 
 const projectOf = (projectId: string) => useProjectStore.getState().projects.find((p) => p.id === projectId);
 
 /**
  * Loads the worktrees of the restored tabs' projects before the first screen
- * and watches them; worktree tabs reload theirs when the page is shown again.
+ * and watches them; with worktrees enabled, follows git and the other windows.
+ * Worktree tabs reload theirs when the page is shown again.
  */
 export const worktreesArea = defineArea((host, stops) => {
   host.addStartupStep("afterStores", async () => {
@@ -19,9 +21,22 @@ export const worktreesArea = defineArea((host, stops) => {
     await Promise.all(withTabs.map((p) => worktrees.loadWorktrees(p.id, p.rootPath)));
     for (const tab of tabs) {
       const project = projectOf(tab.projectId);
-      if (project) worktrees.startWatching(project.id, project.rootPath);
+      if (project) void worktrees.startWatching(project.id, project.rootPath);
     }
+    loaded = true;
+    startSync();
   });
+
+  // Also when worktrees are switched on later: rows made outside the app
+  // would otherwise wait for a restart.
+  let loaded = false;
+  let syncing = false;
+  const startSync = () => {
+    if (!loaded || syncing || !useSettingsStore.getState().labsWorktrees) return;
+    syncing = true;
+    stops.add(initWorktreeSync((id) => projectOf(id)?.rootPath));
+  };
+  stops.add(watch(useSettingsStore, (s) => s.labsWorktrees, startSync));
 
   const onVisible = () => {
     if (document.visibilityState !== "visible") return;
