@@ -1,4 +1,5 @@
 import type { Area } from "./area";
+import { gitChangesArea } from "../components/gitChanges";
 import { notesArea } from "../components/notes";
 import { projectsArea } from "../components/projects";
 import { settingsArea } from "../components/settings";
@@ -20,6 +21,7 @@ export const AREAS: readonly (() => Area)[] = [
   themesArea,
   worktreesArea,
   workspaceArea,
+  gitChangesArea,
   updaterArea,
   windowArea,
   shortcutsArea,

@@ -1,10 +1,16 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { Suspense, lazy, useCallback, useEffect, useRef, useState } from "react";
 import type { PaneLayout } from "../../lib/layoutTree";
 import { useProjectStore } from "../../stores/projectStore";
 import { getTabKey, useWorkspaceStore, type Workspace } from "../../stores/workspaceStore";
 import { findTabWorktree, useWorktreeStore } from "../../stores/worktreeStore";
+import { useGitDiffStore } from "../../stores/gitDiffStore";
+import { useSettingsStore } from "../../stores/settingsStore";
+import { GitStatusIndicator } from "../gitChanges/GitStatusIndicator";
 import { ErrorBoundary } from "../panes/ErrorBoundary";
 import { PaneGrid } from "../panes/PaneGrid";
+
+// The overlay brings the diff editor: a chunk of its own, fetched on first use.
+const GitDiffOverlay = lazy(() => import("../gitChanges/GitDiffOverlay").then((m) => ({ default: m.GitDiffOverlay })));
 
 /** Automatic reloads of an unresolved worktree, and their delays. */
 export const WORKTREE_RELOAD_ATTEMPTS = 3;
@@ -21,6 +27,8 @@ export function WorkspaceView({ workspace, isActive }: Props) {
   const project = useProjectStore((s) => s.projects.find((p) => p.id === workspace.projectId));
   // Follows the records: the list's identity changes with every change.
   useWorktreeStore((s) => s.worktrees);
+  const overlayOpen = useGitDiffStore((s) => s.overlayProjectId !== null && s.overlayProjectId === workspace.projectId);
+  const gitHidden = useSettingsStore((s) => s.presentationMode && s.presentationHideGitIndicator);
   const worktree = findTabWorktree(workspace);
   const unresolved = workspace.worktreeId !== undefined && worktree === undefined;
   const [attempts, setAttempts] = useState(0);
@@ -147,6 +155,12 @@ export function WorkspaceView({ workspace, isActive }: Props) {
           onLayoutChange={onLayoutChange}
         />
       </ErrorBoundary>
+      {isActive && !gitHidden && <GitStatusIndicator projectId={project.id} rootPath={project.rootPath} />}
+      {isActive && overlayOpen && (
+        <Suspense fallback={null}>
+          <GitDiffOverlay />
+        </Suspense>
+      )}
     </div>,
   );
 }

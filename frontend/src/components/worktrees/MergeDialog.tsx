@@ -60,7 +60,6 @@ export function MergeDialog({ worktree, worktrees, rootPath, onClose }: Props) {
       },
     );
     // The source's identity is its id; a renamed record must not reload.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [sourceId, rootPath]);
 
   useEffect(() => {
