@@ -161,3 +161,17 @@ export async function startWindowManager() {
     await exited;
   };
 }
+
+/** Runs git in a folder with an identity of its own; resolves with its output, throws when it fails. */
+export function git(cwd, ...args) {
+  const who = { GIT_AUTHOR_NAME: 'Test', GIT_AUTHOR_EMAIL: 'test@example.com', GIT_COMMITTER_NAME: 'Test', GIT_COMMITTER_EMAIL: 'test@example.com' };
+  return execFileSync('git', args, { cwd, encoding: 'utf8', env: { ...process.env, ...who }, stdio: ['ignore', 'pipe', 'pipe'] });
+}
+
+/** Accepts the terms with these other settings and reloads the page. */
+export async function acceptTerms(driver, extra = {}) {
+  const settings = await invokeOk(driver, 'get_settings');
+  await invokeOk(driver, 'save_settings', { settings: { ...settings, termsAcceptedAt: new Date().toISOString(), ...extra } });
+  await driver.executeScript('location.reload()');
+  await waitForPage(driver);
+}

@@ -168,9 +168,17 @@ function DiffViewer(props: {
 
   // The theme follows the page's: its attribute or its inline colours.
   useEffect(() => {
+    const root = document.documentElement;
+    const themeOf = () => `${root.dataset.theme}|${root.getAttribute("style")}`;
+    let applied = themeOf();
     defineDiffTheme();
-    const observer = new MutationObserver(defineDiffTheme);
-    observer.observe(document.documentElement, { attributes: true, attributeFilter: ["data-theme", "style"] });
+    // Only a change of the page's theme: the editor may touch the root's style itself.
+    const observer = new MutationObserver(() => {
+      if (themeOf() === applied) return;
+      applied = themeOf();
+      defineDiffTheme();
+    });
+    observer.observe(root, { attributes: true, attributeFilter: ["data-theme", "style"] });
     return () => observer.disconnect();
   }, []);
 

@@ -70,7 +70,10 @@ export function WorktreesSection({
   const sensors = useSensors(useSensor(PointerSensor, { activationConstraint: { distance: 8 } }));
 
   useEffect(() => {
-    void useWorktreeStore.getState().loadWorktrees(projectId, rootPath);
+    const store = useWorktreeStore.getState();
+    void store.loadWorktrees(projectId, rootPath);
+    // A project shown here follows git's changes even when no tab of it was open at start.
+    void store.startWatching(projectId, rootPath);
   }, [projectId, rootPath]);
 
   const shown = filterStarredOnly ? worktrees.filter((w) => w.starred) : worktrees;
