@@ -172,6 +172,8 @@ export function git(cwd, ...args) {
 export async function acceptTerms(driver, extra = {}) {
   const settings = await invokeOk(driver, 'get_settings');
   await invokeOk(driver, 'save_settings', { settings: { ...settings, termsAcceptedAt: new Date().toISOString(), ...extra } });
-  await driver.executeScript('location.reload()');
+  // The old page still looks loaded until it unloads: wait for the new one.
+  await driver.executeScript('window.__beforeReload = true; location.reload()');
+  await waitUntil('the reloaded page', async () => !(await driver.executeScript('return window.__beforeReload === true')));
   await waitForPage(driver);
 }
