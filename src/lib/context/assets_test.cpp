@@ -196,7 +196,7 @@ TEST(EmbeddedAssets, MatchTheFrontEndBuild) {
   }
   EXPECT_EQ(entries().size(), files);
 
-  const std::regex hashed_name(R"(^/assets/[^/]+-[A-Za-z0-9_-]{8}\.(js|css)$)");
+  const std::regex hashed_name(R"(^/assets/[^/]+-[A-Za-z0-9_-]{8}\.(js|css|ttf)$)");
   std::size_t scripts = 0;
   for (const Asset& asset : entries()) {
     auto bytes = decompress(asset);
