@@ -6,6 +6,8 @@ import { createStartup } from "./app/startup";
 import { ErrorBoundary } from "./components/panes/ErrorBoundary";
 import { CommandPalette } from "./components/palette/CommandPalette";
 import { TabBar } from "./components/tabs/TabBar";
+import { confirmAndDeleteProject } from "./components/projects/projectActions";
+import { Sidebar } from "./components/sidebar/Sidebar";
 import { TermsGate } from "./components/workspace/TermsGate";
 import { isDedicatedWindow, isNotesWindow } from "./lib/windowKind";
 import { useProjectStore } from "./stores/projectStore";
@@ -30,6 +32,12 @@ const QUICK_TERMINAL_EXPANSION_MS = 350;
 
 type Overlay = "settings" | "chooser" | "scan" | "newProject" | "editProject" | null;
 
+/** The project of this window's active tab. */
+function currentProjectId(): string | null {
+  const { workspaces, activeWorkspaceId } = useWorkspaceStore.getState();
+  return workspaces.find((t) => t.id === activeWorkspaceId)?.projectId ?? null;
+}
+
 const readWindowKind = (): WindowKind => ({ dedicated: isDedicatedWindow(), notes: isNotesWindow() });
 
 export default function App() {
@@ -37,8 +45,14 @@ export default function App() {
   const dedicated = windowKind.dedicated;
 
   const loading = useStartupStore((s) => s.phase === "loading");
-  // Read by the sidebar; the main window starts with it expanded.
-  const [, setSidebarExpanded] = useState(!dedicated);
+  // The main window starts with the sidebar expanded.
+  const [sidebarExpanded, setSidebarExpanded] = useState(!dedicated);
+  const savedSidebarWidth = useSettingsStore((s) => s.sidebarWidth);
+  const [sidebarWidth, setSidebarWidth] = useState(savedSidebarWidth);
+  useEffect(() => setSidebarWidth(savedSidebarWidth), [savedSidebarWidth]);
+  const sidebarHidden = useSettingsStore(
+    (s) => (s.minimalMode && s.minimalHideSidebar) || (s.presentationMode && s.presentationHideSidebar),
+  );
   const [overlay, setOverlay] = useState<Overlay>(null);
   const [, setEditingProjectId] = useState<string | null>(null);
   const [, setScannedProject] = useState<{ name: string; rootPath: string } | null>(null);
@@ -98,6 +112,20 @@ export default function App() {
     setOverlay(null);
     setEditingProjectId(null);
   }, []);
+  const openProjectTab = useCallback((projectId: string) => {
+    setOverlay(null);
+    setEditingProjectId(null);
+    void useWorkspaceStore.getState().openProject(projectId);
+  }, []);
+  const editProject = useCallback((projectId?: string) => {
+    const id = projectId ?? currentProjectId();
+    if (!id) return;
+    setPaletteOpen(false);
+    setScannedProject(null);
+    setEditingProjectId(id);
+    setOverlay("editProject");
+  }, []);
+  const deleteProject = useCallback((projectId: string) => void confirmAndDeleteProject(projectId), []);
   const changeProjectColor = useCallback(
     (projectId: string, color: string | undefined) => void useProjectStore.getState().updateProject(projectId, { color }),
     [],
@@ -170,6 +198,23 @@ export default function App() {
     <>
       {!termsAcceptedAt && <TermsGate />}
       <div className="app" style={termsAcceptedAt ? undefined : { display: "none" }}>
+        {!sidebarHidden && (
+          <Sidebar
+            projects={projects}
+            onOpenProject={openProjectTab}
+            onNewProject={() => openOverlay("newProject")}
+            onEditProject={editProject}
+            onDeleteProject={deleteProject}
+            onOpenSettings={toggleSettings}
+            onCloseSettings={() => setOverlay((current) => (current === "settings" ? null : current))}
+            isSettingsOpen={overlay === "settings"}
+            isCollapsed={!sidebarExpanded}
+            onToggle={toggleSidebar}
+            width={sidebarWidth}
+            onWidthChange={setSidebarWidth}
+            disableNewProject={overlay === "newProject"}
+          />
+        )}
         <div className="main-area">
           {presentationMode && (
             <div className="presentation-exit-strip">

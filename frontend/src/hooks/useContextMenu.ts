@@ -32,6 +32,8 @@ export function useContextMenu<T extends HTMLElement = HTMLDivElement>() {
     event.stopPropagation();
     setPosition({ x: event.clientX, y: event.clientY });
   }, []);
+  /** Opens at a given place, as when one menu hands over to another. */
+  const openAt = useCallback((at: MenuPosition) => setPosition(at), []);
   const close = useCallback(() => setPosition(null), []);
 
   // Once drawn, the menu is kept inside the window.
@@ -45,5 +47,5 @@ export function useContextMenu<T extends HTMLElement = HTMLDivElement>() {
 
   useClickOutside([menuRef], close, position !== null);
 
-  return { position, isOpen: position !== null, open, close, menuRef };
+  return { position, isOpen: position !== null, open, openAt, close, menuRef };
 }
