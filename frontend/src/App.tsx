@@ -21,6 +21,7 @@ import { useWorkspaceStore } from "./stores/workspaceStore";
 const loadWelcomeView = () => import("./components/workspace/WelcomeView");
 const loadWorkspaceView = () => import("./components/workspace/WorkspaceView");
 const WelcomeView = lazy(() => loadWelcomeView().then((m) => ({ default: m.WelcomeView })));
+const ProjectForm = lazy(() => import("./components/projectForm/ProjectForm").then((m) => ({ default: m.ProjectForm })));
 const WorkspaceView = lazy(() => loadWorkspaceView().then((m) => ({ default: m.WorkspaceView })));
 const SettingsWindow = lazy(() =>
   import("./components/settings/SettingsWindow").then((m) => ({ default: m.SettingsWindow })),
@@ -54,8 +55,8 @@ export default function App() {
     (s) => (s.minimalMode && s.minimalHideSidebar) || (s.presentationMode && s.presentationHideSidebar),
   );
   const [overlay, setOverlay] = useState<Overlay>(null);
-  const [, setEditingProjectId] = useState<string | null>(null);
-  const [, setScannedProject] = useState<{ name: string; rootPath: string } | null>(null);
+  const [editingProjectId, setEditingProjectId] = useState<string | null>(null);
+  const [scannedProject, setScannedProject] = useState<{ name: string; rootPath: string } | null>(null);
   const [paletteOpen, setPaletteOpen] = useState(false);
   const [expanding, setExpanding] = useState(false);
 
@@ -181,6 +182,12 @@ export default function App() {
     onNewTemporaryTab: newTemporaryTab,
     onToggleSidebar: toggleSidebar,
   };
+  const closeOverlay = () => {
+    setOverlay(null);
+    setEditingProjectId(null);
+    setScannedProject(null);
+  };
+  const editedProject = overlay === "editProject" ? projects.find((p) => p.id === editingProjectId) : undefined;
   // Only overlays with a view of their own cover the tabs.
   const overlayContent =
     overlay === "settings" ? (
@@ -190,6 +197,34 @@ export default function App() {
     ) : overlay === "chooser" ? (
       <Suspense fallback={null}>
         <WelcomeView {...welcomeActions} />
+      </Suspense>
+    ) : overlay === "newProject" ? (
+      <Suspense fallback={null}>
+        <ProjectForm
+          key={scannedProject?.rootPath ?? "new"}
+          prefill={scannedProject ?? undefined}
+          onCancel={closeOverlay}
+          onSubmit={async (fields) => {
+            const created = await useProjectStore.getState().createProject({ ...fields });
+            closeOverlay();
+            await useWorkspaceStore.getState().openProject(created.id);
+          }}
+        />
+      </Suspense>
+    ) : editedProject ? (
+      <Suspense fallback={null}>
+        <ProjectForm
+          key={editedProject.id}
+          initialData={editedProject}
+          onCancel={closeOverlay}
+          onSubmit={(fields) => {
+            closeOverlay();
+            void useProjectStore.getState().updateProject(editedProject.id, { ...fields });
+          }}
+          onDelete={async () => {
+            if (await confirmAndDeleteProject(editedProject.id)) closeOverlay();
+          }}
+        />
       </Suspense>
     ) : null;
   const overlayActive = overlayContent !== null;
