@@ -22,6 +22,7 @@ const loadWelcomeView = () => import("./components/workspace/WelcomeView");
 const loadWorkspaceView = () => import("./components/workspace/WorkspaceView");
 const WelcomeView = lazy(() => loadWelcomeView().then((m) => ({ default: m.WelcomeView })));
 const ProjectForm = lazy(() => import("./components/projectForm/ProjectForm").then((m) => ({ default: m.ProjectForm })));
+const ScanWizard = lazy(() => import("./components/scan/ScanWizard").then((m) => ({ default: m.ScanWizard })));
 const WorkspaceView = lazy(() => loadWorkspaceView().then((m) => ({ default: m.WorkspaceView })));
 const SettingsWindow = lazy(() =>
   import("./components/settings/SettingsWindow").then((m) => ({ default: m.SettingsWindow })),
@@ -114,7 +115,7 @@ export default function App() {
     setEditingProjectId(null);
   }, []);
   const openProjectTab = useCallback((projectId: string) => {
-    setOverlay(null);
+    setOverlay((current) => (current === "chooser" ? current : null));
     setEditingProjectId(null);
     void useWorkspaceStore.getState().openProject(projectId);
   }, []);
@@ -198,6 +199,18 @@ export default function App() {
       <Suspense fallback={null}>
         <WelcomeView {...welcomeActions} />
       </Suspense>
+    ) : overlay === "scan" ? (
+      <Suspense fallback={null}>
+        <ScanWizard
+          skipPick
+          onComplete={closeOverlay}
+          onCancel={closeOverlay}
+          onSingleProject={(found) => {
+            setScannedProject(found);
+            setOverlay("newProject");
+          }}
+        />
+      </Suspense>
     ) : overlay === "newProject" ? (
       <Suspense fallback={null}>
         <ProjectForm
@@ -234,21 +247,23 @@ export default function App() {
       {!termsAcceptedAt && <TermsGate />}
       <div className="app" style={termsAcceptedAt ? undefined : { display: "none" }}>
         {!sidebarHidden && (
-          <Sidebar
-            projects={projects}
-            onOpenProject={openProjectTab}
-            onNewProject={() => openOverlay("newProject")}
-            onEditProject={editProject}
-            onDeleteProject={deleteProject}
-            onOpenSettings={toggleSettings}
-            onCloseSettings={() => setOverlay((current) => (current === "settings" ? null : current))}
-            isSettingsOpen={overlay === "settings"}
-            isCollapsed={!sidebarExpanded}
-            onToggle={toggleSidebar}
-            width={sidebarWidth}
-            onWidthChange={setSidebarWidth}
-            disableNewProject={overlay === "newProject"}
-          />
+          <ErrorBoundary>
+            <Sidebar
+              projects={projects}
+              onOpenProject={openProjectTab}
+              onNewProject={() => openOverlay("chooser")}
+              onEditProject={editProject}
+              onDeleteProject={deleteProject}
+              onOpenSettings={toggleSettings}
+              onCloseSettings={() => setOverlay((current) => (current === "settings" ? null : current))}
+              isSettingsOpen={overlay === "settings"}
+              isCollapsed={!sidebarExpanded}
+              onToggle={toggleSidebar}
+              width={sidebarWidth}
+              onWidthChange={setSidebarWidth}
+              disableNewProject={workspaces.length === 0 || overlay === "chooser"}
+            />
+          </ErrorBoundary>
         )}
         <div className="main-area">
           {presentationMode && (
