@@ -1,4 +1,5 @@
 import type { Area } from "./area";
+import { devServersArea } from "../components/devServers";
 import { gitChangesArea } from "../components/gitChanges";
 import { notesArea } from "../components/notes";
 import { projectsArea } from "../components/projects";
@@ -16,6 +17,7 @@ import { worktreesArea } from "../components/worktrees";
 // in the page's first chunk: it imports no view.
 export const AREAS: readonly (() => Area)[] = [
   projectsArea,
+  devServersArea,
   notesArea,
   settingsArea,
   themesArea,
