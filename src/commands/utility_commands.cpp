@@ -9,6 +9,7 @@
 #include "commands/directory_creation.hpp"
 #include "commands/editors.hpp"
 #include "base/expanded_path.hpp"
+#include "commands/file_manager.hpp"
 #include "commands/file_openers.hpp"
 #include "gitdiff/diff_stat.hpp"
 #include "gitdiff/file_diff.hpp"
@@ -119,6 +120,16 @@ void handle_open_file_in_default_app(App&, shell::Invocation& call) {
   reply(call, started);
 }
 
+void handle_reveal_in_file_manager(App&, shell::Invocation& call) {
+  args::Reader in(call.command, call.args);
+  auto path = in.required<std::string>("path");
+  if (!path) return reply_error(call, path.error());
+  auto shown = run_blocking([folder = *path] { return reveal_in_file_manager(folder); }, kTaskJoinError);
+  if (!shown) return reply_error(call, shown.error());
+  const Status& done = *shown;
+  reply(call, done);
+}
+
 void clipboard_write(App& app, shell::Invocation& call) {
   args::Reader in(call.command, call.args);
   auto text = in.required<std::string>("text");
@@ -188,6 +199,7 @@ dispatcher::CommandList utility_commands() {
       {"open_in_editor", Mode::Async, handle_open_in_editor, {}},
       {"detect_editors", Mode::Async, handle_detect_editors, {}},
       {"open_file_in_default_app", Mode::Async, handle_open_file_in_default_app, {}},
+      {"reveal_in_file_manager", Mode::Async, handle_reveal_in_file_manager, {}},
       {"clipboard_write", Mode::Sync, clipboard_write, {}},
       {"git_diff_stat", Mode::Async, git_diff_stat, {}},
       {"git_diff_file", Mode::Async, git_diff_file, {}},

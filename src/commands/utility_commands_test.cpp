@@ -233,6 +233,25 @@ TEST_F(UtilityCommands, OpenFileInDefaultAppTakesAbsolutePathsOnly) {
   EXPECT_FALSE(fs::exists(bin.folder() + "/xdg-open.args"));  // nothing was started
 }
 
+TEST_F(UtilityCommands, RevealInFileManagerHandsAnExistingFolderOver) {
+  FakePrograms bin;
+  bin.add("xdg-open");
+  ScopedEnv path_env("PATH", bin.folder() + ":/usr/bin:/bin");
+  ScopedEnv no_bus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);  // no file manager on a bus: xdg-open
+  TempFolder project;
+  EXPECT_TRUE(ok("reveal_in_file_manager", {{"path", project.path()}}).is_null());
+  EXPECT_EQ(bin.args_of("xdg-open"), project.path());
+
+  fs::remove(bin.folder() + "/xdg-open.args");
+  const std::string file = project.path() + "/notes.txt";
+  std::ofstream(file) << "x";
+  for (const std::string& path : {file, project.path() + "/missing", std::string("relative"), std::string(""),
+                                  std::string("https://example.com"), std::string("-h")})
+    EXPECT_EQ(failure("reveal_in_file_manager", {{"path", path}}),
+              "Failed to reveal in file manager: not a folder: " + path);
+  EXPECT_FALSE(fs::exists(bin.folder() + "/xdg-open.args"));  // nothing was started
+}
+
 TEST_F(UtilityCommands, ClipboardWriteReachesTheShell) {
   EXPECT_TRUE(ok("clipboard_write", {{"text", "copied \xC3\xA9\n"}}).is_null());
   EXPECT_EQ(shell_.clipboard_text(), "copied \xC3\xA9\n");

@@ -318,7 +318,9 @@ const std::unordered_map<std::string, Handler>& handlers() {
 }  // namespace
 
 bool valid_open_target(const std::string& target) {
-  static const std::regex pattern(R"(^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+)");
+  // A bracketed IPv6 host (a server on [::1]) is taken whole, or not at all.
+  static const std::regex pattern(
+      R"(^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+|^https?://\[[0-9A-Fa-f:.]+\](:[0-9]{1,5})?([/?#]\S*)?$)");
   return std::regex_search(target, pattern);
 }
 

@@ -128,9 +128,11 @@ TEST_F(PluginsTest, DialogsAnswerWhenTheUserDoes) {
 }
 
 TEST_F(PluginsTest, OpenAcceptsOnlyLinks) {
-  for (const char* ok : {"https://example.com/x", "http://localhost:3000", "mailto:someone@example.com", "tel:12345"})
+  for (const char* ok : {"https://example.com/x", "http://localhost:3000", "mailto:someone@example.com", "tel:12345",
+                         "http://[::1]:3000", "https://[::1]:8443/app?x=1"})
     EXPECT_TRUE(valid_open_target(ok)) << ok;
-  for (const char* bad : {"/home/user/project", "file:///etc/passwd", "https://", "javascript:alert(1)", ""})
+  for (const char* bad : {"/home/user/project", "file:///etc/passwd", "https://", "javascript:alert(1)", "",
+                          "http://[", "http://[::1", "http://[::1]x", "http://[::1]:3000 --help", "ftp://[::1]/"})
     EXPECT_FALSE(valid_open_target(bad)) << bad;
   auto refused = call("main", "plugin:shell|open", {{"path", "/home/user/project"}});
   EXPECT_FALSE(refused.ok);

@@ -1,0 +1,179 @@
+// The sidebar as a user meets it: adding a project through the form with the
+// panes proposed for its kind, the development servers its terminals print,
+// and revealing a project's folder.
+import assert from 'node:assert/strict';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { By } from 'selenium-webdriver';
+import { launch, waitForPage } from '../harness.js';
+import { count, invoke, invokeOk, text, waitUntil as waitFor } from '../pages.js';
+
+const artifacts = path.resolve(import.meta.dirname, '../artifacts');
+let shownDriver;
+
+/** As pages.js waits, with a screenshot of the page when the wait fails. */
+async function waitUntil(what, check, options) {
+  try {
+    return await waitFor(what, check, options);
+  } catch (e) {
+    const name = `failed-sidebar-${what.replace(/\W+/g, '_')}.png`;
+    if (shownDriver) writeFileSync(path.join(artifacts, name), await shownDriver.takeScreenshot(), 'base64');
+    throw new Error(`${e.message} (screenshot ${name})`);
+  }
+}
+
+async function screenshot(driver, name) {
+  writeFileSync(path.join(artifacts, name), await driver.takeScreenshot(), 'base64');
+}
+
+function writeFiles(root, files) {
+  for (const [name, body] of Object.entries(files)) {
+    mkdirSync(path.dirname(path.join(root, name)), { recursive: true });
+    writeFileSync(path.join(root, name), body);
+  }
+}
+
+const click = async (driver, css) => (await driver.findElement(By.css(css))).click();
+const clickText = async (driver, tag, label) =>
+  (await driver.findElement(By.xpath(`//${tag}[normalize-space(.)=${JSON.stringify(label)}]`))).click();
+const byTitle = async (driver, title, within = '') =>
+  driver.findElement(By.css(`${within} [title=${JSON.stringify(title)}]`));
+const rowNames = (driver) => text(driver, '.sidebar .project-item .project-name');
+
+/** The chooser: the welcome view shows it while no tab is open, else the sidebar's add button. */
+async function openChooser(driver) {
+  await waitUntil('the chooser or the add button', async () =>
+    driver.executeScript(() => {
+      if (document.querySelector('.add-chooser')) return true;
+      const add = document.querySelector('.sidebar-add-btn');
+      if (!add || add.disabled) return false;
+      add.click();
+      return false;
+    }),
+  );
+}
+
+async function openChooserManually(driver) {
+  await openChooser(driver);
+  await clickText(driver, 'span', 'Add Manually');
+  await waitUntil('the project form', async () => (await count(driver, '.project-form')) === 1);
+}
+
+async function typeFolder(driver, folder) {
+  const field = await driver.findElement(By.css('.project-folder-input'));
+  await field.clear();
+  await field.sendKeys(folder);
+}
+
+const projects = (driver) => invokeOk(driver, 'list_projects');
+const paneLabels = (driver) =>
+  driver.executeScript(() => [...document.querySelectorAll('.pane-label-input')].map((e) => e.value));
+
+describe('sidebar', () => {
+  const dataHome = mkdtempSync(path.join(os.tmpdir(), 'quillpane-sidebar-data-'));
+  const home = mkdtempSync(path.join(os.tmpdir(), 'quillpane-sidebar-home-'));
+  const bin = mkdtempSync(path.join(os.tmpdir(), 'quillpane-sidebar-bin-'));
+  const saved = { HOME: process.env.HOME, SHELL: process.env.SHELL, PATH: process.env.PATH, DBUS: process.env.DBUS_SESSION_BUS_ADDRESS };
+  const opened = path.join(bin, 'opened.txt');
+  let app;
+
+  before(async () => {
+    mkdirSync(artifacts, { recursive: true });
+    // A recording xdg-open, and no session bus: the folder goes to xdg-open.
+    writeFileSync(path.join(bin, 'xdg-open'), `#!/bin/sh\nprintf '%s\\n' "$*" >> '${opened}'\n`);
+    chmodSync(path.join(bin, 'xdg-open'), 0o755);
+    process.env.PATH = `${bin}:${process.env.PATH}`;
+    delete process.env.DBUS_SESSION_BUS_ADDRESS;
+    process.env.HOME = home;
+    process.env.SHELL = '/bin/bash';
+    app = await launch({ dataHome });
+    shownDriver = app.driver;
+    await invokeOk(app.driver, 'save_settings', { settings: { termsAcceptedAt: new Date().toISOString(), labsWorktrees: false } });
+    await app.driver.executeScript('location.reload()');
+    await waitForPage(app.driver);
+    await waitUntil('the sidebar', async () => (await count(app.driver, 'aside.sidebar')) === 1);
+  });
+  after(async () => {
+    await app?.close().catch(() => {});
+    process.env.HOME = saved.HOME;
+    process.env.SHELL = saved.SHELL;
+    process.env.PATH = saved.PATH;
+    if (saved.DBUS) process.env.DBUS_SESSION_BUS_ADDRESS = saved.DBUS;
+    for (const dir of [dataHome, home, bin]) rmSync(dir, { recursive: true, force: true });
+  });
+
+  test('a node project is proposed its dev scripts, added, opened, and its panes start them', { timeout: 120_000 }, async () => {
+    const { driver } = app;
+    const shop = path.join(home, 'work', 'shop');
+    writeFiles(shop, {
+      'package.json': JSON.stringify({ name: 'shop', scripts: { 'dev:web': 'vite', 'dev:api': 'node api.js', build: 'tsc' } }),
+      'pnpm-lock.yaml': 'lockfileVersion: 9\n',
+    });
+    await openChooserManually(driver);
+    await typeFolder(driver, shop);
+    await waitUntil('the proposal', async () => JSON.stringify(await paneLabels(driver)) === '["dev:api","dev:web","Shell"]', { within: 15000 });
+    assert.equal(await text(driver, '.path-status'), 'Existing folder — detected as node project');
+    const horizontal = await driver.findElement(By.xpath("//button[contains(@class,'layout-type-btn')][span='Horizontal split']"));
+    assert.match(await horizontal.getAttribute('class'), /active/);
+    const commands = await driver.executeScript(() => [...document.querySelectorAll('.pane-command-input')].map((e) => e.value));
+    assert.deepEqual(commands, ['pnpm dev:api', 'pnpm dev:web', '']);
+    await screenshot(driver, 'sidebar-project-form-proposal.png');
+
+    await clickText(driver, 'button', 'Add Project');
+    await waitUntil('the project in the sidebar', async () => (await rowNames(driver)) === 'shop');
+    const [record] = await projects(driver);
+    assert.equal(record.rootPath, shop);
+    await waitUntil('its three panes', async () => (await count(driver, '.pane-leaf')) === 3, { within: 20000 });
+    // The row's menu runs the panes' commands in their terminals.
+    await driver.actions().contextClick(await driver.findElement(By.css(`.project-item[data-project-id="${record.id}"]`))).perform();
+    await clickText(driver, 'button', 'Run Commands');
+    const leaves = [];
+    const walk = (n) => (n.type === 'pane' ? leaves.push(n) : n.children.forEach(walk));
+    walk(record.layout.root);
+    for (const pane of leaves.filter((p) => p.command)) {
+      await waitUntil(`${pane.command} in its terminal`, async () => {
+        const answer = await invoke(driver, 'pty_get_scrollback', { sessionId: `${record.id}-${pane.id}` });
+        return answer.ok && answer.value.includes(pane.command);
+      }, { within: 30000 });
+    }
+  });
+
+  test('a dev server printed in a pane shows active, goes inactive on SIGINT, and can be pinned', { timeout: 120_000 }, async () => {
+    const { driver } = app;
+    const shop = (await projects(driver)).find((p) => p.name === 'shop');
+    const search = await driver.findElement(By.css('.sidebar-search input'));
+    await search.clear();
+    await search.sendKeys('\uE00C');
+    await waitUntil('the shop row', async () => (await count(driver, `.project-item[data-project-id="${shop.id}"]`)) === 1);
+    await driver.executeScript((id) => document.querySelector(`.project-item[data-project-id="${id}"]`).click(), shop.id);
+    await waitUntil('the sections view', async () => (await count(driver, '.dev-servers-section')) === 1);
+    const leaves = [];
+    const walk = (n) => (n.type === 'pane' ? leaves.push(n) : n.children.forEach(walk));
+    walk(shop.layout.root);
+    const sessionId = `${shop.id}-${leaves[2].id}`;
+    await invokeOk(driver, 'pty_write', { sessionId, data: "printf '  Local:   http://localhost:5173/\\n'\r" });
+    await waitUntil('an active server', async () => (await count(driver, '.dev-server-item.active')) === 1, { within: 15000 });
+    assert.equal(await text(driver, '.dev-servers-section .section-title'), 'Dev Servers (1 active)');
+    assert.equal(await text(driver, '.dev-server-label'), 'localhost:5173');
+    await screenshot(driver, 'sidebar-dev-servers.png');
+
+    await invokeOk(driver, 'pty_write', { sessionId, data: "echo SIGINT\r" });
+    await waitUntil('the server inactive', async () => (await count(driver, '.dev-server-item.inactive')) === 1, { within: 15000 });
+
+    await click(driver, '.dev-server-pin-btn');
+    await waitUntil('the pinned server', async () => {
+      const pinned = (await projects(driver)).find((p) => p.id === shop.id).pinnedServers ?? [];
+      return pinned.length === 1 && pinned[0].url === 'http://localhost:5173' && pinned[0].port === 5173;
+    });
+    assert.equal(await count(driver, '.dev-server-item.stale'), 1);
+  });
+
+  test('reveal in file manager hands the project folder over', { timeout: 60_000 }, async () => {
+    const { driver } = app;
+    const shop = (await projects(driver)).find((p) => p.name === 'shop');
+    await (await byTitle(driver, 'Reveal in file manager')).click();
+    await waitUntil('xdg-open', () => existsSync(opened) && readFileSync(opened, 'utf8') === `${shop.rootPath}\n`);
+  });
+});
