@@ -7,7 +7,6 @@ import { ErrorBoundary } from "./components/panes/ErrorBoundary";
 import { CommandPalette } from "./components/palette/CommandPalette";
 import { TabBar } from "./components/tabs/TabBar";
 import { confirmAndDeleteProject } from "./components/projects/projectActions";
-import { Sidebar } from "./components/sidebar/Sidebar";
 import { TermsGate } from "./components/workspace/TermsGate";
 import { isDedicatedWindow, isNotesWindow } from "./lib/windowKind";
 import { useProjectStore } from "./stores/projectStore";
@@ -21,6 +20,8 @@ import { useWorkspaceStore } from "./stores/workspaceStore";
 const loadWelcomeView = () => import("./components/workspace/WelcomeView");
 const loadWorkspaceView = () => import("./components/workspace/WorkspaceView");
 const WelcomeView = lazy(() => loadWelcomeView().then((m) => ({ default: m.WelcomeView })));
+const loadSidebar = () => import("./components/sidebar/Sidebar");
+const Sidebar = lazy(() => loadSidebar().then((m) => ({ default: m.Sidebar })));
 const ProjectForm = lazy(() => import("./components/projectForm/ProjectForm").then((m) => ({ default: m.ProjectForm })));
 const ScanWizard = lazy(() => import("./components/scan/ScanWizard").then((m) => ({ default: m.ScanWizard })));
 const WorkspaceView = lazy(() => loadWorkspaceView().then((m) => ({ default: m.WorkspaceView })));
@@ -87,6 +88,7 @@ export default function App() {
     // Whichever of the two the stores call for, it is on its way by then.
     void loadWelcomeView().catch(() => {});
     void loadWorkspaceView().catch(() => {});
+    void loadSidebar().catch(() => {});
     return disposeAreas;
   }, [windowKind, toggleSidebar]);
 
@@ -248,21 +250,23 @@ export default function App() {
       <div className="app" style={termsAcceptedAt ? undefined : { display: "none" }}>
         {!sidebarHidden && (
           <ErrorBoundary>
-            <Sidebar
-              projects={projects}
-              onOpenProject={openProjectTab}
-              onNewProject={() => openOverlay("chooser")}
-              onEditProject={editProject}
-              onDeleteProject={deleteProject}
-              onOpenSettings={toggleSettings}
-              onCloseSettings={() => setOverlay((current) => (current === "settings" ? null : current))}
-              isSettingsOpen={overlay === "settings"}
-              isCollapsed={!sidebarExpanded}
-              onToggle={toggleSidebar}
-              width={sidebarWidth}
-              onWidthChange={setSidebarWidth}
-              disableNewProject={workspaces.length === 0 || overlay === "chooser"}
-            />
+            <Suspense fallback={null}>
+              <Sidebar
+                projects={projects}
+                onOpenProject={openProjectTab}
+                onNewProject={() => openOverlay("chooser")}
+                onEditProject={editProject}
+                onDeleteProject={deleteProject}
+                onOpenSettings={toggleSettings}
+                onCloseSettings={() => setOverlay((current) => (current === "settings" ? null : current))}
+                isSettingsOpen={overlay === "settings"}
+                isCollapsed={!sidebarExpanded}
+                onToggle={toggleSidebar}
+                width={sidebarWidth}
+                onWidthChange={setSidebarWidth}
+                disableNewProject={workspaces.length === 0 || overlay === "chooser"}
+              />
+            </Suspense>
           </ErrorBoundary>
         )}
         <div className="main-area">
