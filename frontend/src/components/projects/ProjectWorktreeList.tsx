@@ -18,7 +18,7 @@ const hasCommand = (layout: PaneLayout | null | undefined) =>
 
 /** The project's worktrees, each opening as a tab of its own. */
 export function ProjectWorktreeList({ projectId, rootPath, layout, onOpenWorktree, onRunAllWorktreeCommands }: Props) {
-  const worktrees = useWorktreeStore((s) => s.worktrees);
+  const own = useWorktreeStore((s) => s.getWorktreesForProject(projectId));
   const tabs = useWorkspaceStore((s) => s.workspaces);
   const activeId = useWorkspaceStore((s) => s.activeWorkspaceId);
   const editorName = useSettingsStore((s) => {
@@ -30,7 +30,6 @@ export function ProjectWorktreeList({ projectId, rootPath, layout, onOpenWorktre
     void useWorktreeStore.getState().loadWorktrees(projectId, rootPath);
   }, [projectId, rootPath]);
 
-  const own = worktrees.filter((w) => w.projectId === projectId);
   if (own.length === 0) return null;
   return (
     <ul className="project-worktree-list" onClick={(e) => e.stopPropagation()}>

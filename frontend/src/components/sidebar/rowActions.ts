@@ -8,7 +8,8 @@ import { useProjectStore } from "../../stores/projectStore";
 import { useWorkspaceStore } from "../../stores/workspaceStore";
 import { getWorktreeById } from "../../stores/worktreeStore";
 import type { ProjectConfig } from "../../types/projects";
-import { panesWithCommands, sendPaneCommands } from "./paneCommands";
+import { sendPaneCommands } from "../../lib/paneCommands";
+import { panesWithCommands } from "./paneCommands";
 
 // What the sidebar's rows do with the stores and the native side.
 
