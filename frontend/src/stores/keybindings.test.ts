@@ -68,24 +68,22 @@ describe("matchesKeybinding", () => {
 
 describe("display", () => {
   it.each([
-    [bind("o", { meta: true, shift: true }), "⌘⇧O", ["⌘", "⇧", "O"]],
-    [bind("ArrowLeft", { ctrl: true, alt: true }), "⌃⌥←", ["⌃", "⌥", "←"]],
-    [bind("k", { alt: true, shift: true, meta: true, ctrl: true }), "⌃⌘⇧⌥K", ["⌃", "⌘", "⇧", "⌥", "K"]],
-    [bind(" ", { ctrl: true }), "⌃Space", ["⌃", "Space"]],
+    [bind("o", { meta: true, shift: true }), "Super+Shift+O", ["Super", "Shift", "O"]],
+    [bind("ArrowLeft", { ctrl: true, alt: true }), "Ctrl+Alt+Left", ["Ctrl", "Alt", "Left"]],
+    [bind("k", { alt: true, shift: true, meta: true, ctrl: true }), "Super+Ctrl+Alt+Shift+K", ["Super", "Ctrl", "Alt", "Shift", "K"]],
+    [bind(" ", { ctrl: true }), "Ctrl+Space", ["Ctrl", "Space"]],
     [bind("Escape"), "Esc", ["Esc"]],
-    [bind("Backspace"), "⌫", ["⌫"]],
-    [bind("Delete"), "⌦", ["⌦"]],
-    [bind("Enter"), "⏎", ["⏎"]],
-    [bind("Tab"), "⇥", ["⇥"]],
+    [bind("Backspace"), "Backspace", ["Backspace"]],
+    [bind("Enter"), "Enter", ["Enter"]],
     [null, "Unbound", []],
   ])("%j reads %s", (binding, text, parts) => {
     expect(formatKeybinding(binding)).toBe(text);
     expect(keybindingParts(binding)).toEqual(parts);
   });
 
-  it("shows modifier groups by their symbols", () => {
-    expect(modifierParts(defaultModifierGroups.jumpToTab)).toEqual(["⌃", "⌥"]);
-    expect(formatModifierGroup(defaultModifierGroups.jumpToPane)).toBe("⌘");
+  it("shows modifier groups in this platform's words", () => {
+    expect(modifierParts(defaultModifierGroups.jumpToTab)).toEqual(["Ctrl", "Alt"]);
+    expect(formatModifierGroup(defaultModifierGroups.jumpToPane)).toBe("Super");
     expect(formatModifierGroup(null)).toBe("Unbound");
     expect(modifierParts(null)).toEqual([]);
   });

@@ -3,6 +3,8 @@
 // older versions. The shell reports the Super key as meta, so the meta
 // defaults are the Super key on Linux.
 
+import { formatKeyNames, formatModifierNames, keyNameParts, modifierNames } from "../lib/keyNames";
+
 export interface Keybinding {
   /** The key event's key value ("k", "ArrowLeft", "-", "0", ...). */
   key: string;
@@ -143,41 +145,11 @@ export function matchesModifierGroup(event: KeyEventLike, group: ModifierGroup |
   );
 }
 
-const KEY_SYMBOLS: Record<string, string> = {
-  ArrowLeft: "←",
-  ArrowRight: "→",
-  ArrowUp: "↑",
-  ArrowDown: "↓",
-  Backspace: "⌫",
-  Delete: "⌦",
-  Enter: "⏎",
-  Escape: "Esc",
-  Tab: "⇥",
-  " ": "Space",
-};
-
-export function modifierParts(group: ModifierGroup | null | undefined): string[] {
-  if (!group) return [];
-  const parts: string[] = [];
-  if (group.ctrl) parts.push("⌃");
-  if (group.meta) parts.push("⌘");
-  if (group.shift) parts.push("⇧");
-  if (group.alt) parts.push("⌥");
-  return parts;
-}
-
-export function keybindingParts(binding: Keybinding | null | undefined): string[] {
-  if (!binding) return [];
-  return [...modifierParts(binding), KEY_SYMBOLS[binding.key] ?? binding.key.toUpperCase()];
-}
-
-export function formatKeybinding(binding: Keybinding | null | undefined): string {
-  return binding ? keybindingParts(binding).join("") : "Unbound";
-}
-
-export function formatModifierGroup(group: ModifierGroup | null | undefined): string {
-  return group ? modifierParts(group).join("") : "Unbound";
-}
+// Shown in this platform's words, through the one formatter every label uses.
+export const modifierParts = modifierNames;
+export const keybindingParts = keyNameParts;
+export const formatKeybinding = formatKeyNames;
+export const formatModifierGroup = formatModifierNames;
 
 const NON_TEXT_INPUTS = new Set([
   "button",

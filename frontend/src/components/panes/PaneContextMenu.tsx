@@ -37,6 +37,7 @@ export function PaneContextMenu({ position, menuRef, onClose, sessionId, hasComm
   const shown = useSettingsStore(
     useShallow((s) => ({
       editors: hasEditors(s),
+      searchKeys: s.keybindings.terminalSearch,
       fontSizeIncreaseKeys: s.keybindings.fontSizeIncrease,
       fontSizeDecreaseKeys: s.keybindings.fontSizeDecrease,
       minimalMode: s.minimalMode,
@@ -88,7 +89,7 @@ export function PaneContextMenu({ position, menuRef, onClose, sessionId, hasComm
       {item("Find", () => {
         onClose();
         openTerminalSearch(sessionId);
-      }, "⌘F")}
+      }, formatKeybinding(shown.searchKeys))}
       {item("Clear Terminal", act(() => clearTerminal(sessionId)))}
       {item(
         "Increase Font Size",

@@ -90,7 +90,7 @@ describe("TabBar labels", () => {
     );
     expect(colors).toEqual(["", "#4ade80", "#818cf8"]);
     expect(document.querySelector('[data-workspace-id="t2"]')?.getAttribute("title")).toBe(
-      "PB - /src/pb\n⌃⌥4 to switch\nDrag to reorder or move between windows",
+      "PB - /src/pb\nCtrl+Alt+4 to switch\nDrag to reorder or move between windows",
     );
   });
 });

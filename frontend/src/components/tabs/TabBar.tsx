@@ -4,7 +4,7 @@ import { useContextMenu } from "../../hooks/useContextMenu";
 import { holdListener } from "../../lib/listeners";
 import { listenForTabOrder } from "../../lib/notices";
 import { ownLabel } from "../../lib/commands";
-import { formatModifierGroup } from "../../stores/keybindings";
+import { formatKeybinding, formatModifierGroup } from "../../stores/keybindings";
 import { useSettingsStore } from "../../stores/settingsStore";
 import { END_OF_TABS, useWorkspaceStore } from "../../stores/workspaceStore";
 import { useWorktreeStore } from "../../stores/worktreeStore";
@@ -68,6 +68,7 @@ export function TabBar({ projects, groups, overlayActive, onTabClick, onNewTab, 
   const activeWorkspaceId = useWorkspaceStore((s) => s.activeWorkspaceId);
   const crossWindow = useSettingsStore((s) => s.crossWindowTabNumbering);
   const jumpModifiers = useSettingsStore((s) => s.modifierGroups.jumpToTab);
+  const paletteBinding = useSettingsStore((s) => s.keybindings.commandPalette);
   useWorktreeRecords();
 
   const barRef = useRef<HTMLDivElement>(null);
@@ -240,7 +241,7 @@ export function TabBar({ projects, groups, overlayActive, onTabClick, onNewTab, 
         )}
       </div>
       <div className="tab-bar-hint">
-        <kbd>⌘K</kbd> Quick switch
+        <kbd>{formatKeybinding(paletteBinding)}</kbd> Quick switch
       </div>
       {preview}
       {drag.ghost && ghostInfo && <Ghost ghost={drag.ghost} info={ghostInfo} />}

@@ -55,5 +55,5 @@ export function worktreeSuffix(tab: Pick<Workspace, "worktreeId" | "worktreePath
 }
 
 export function tabTooltip(project: Pick<ProjectConfig, "name" | "rootPath">, switchKeys: string, tabIndex: number): string {
-  return `${project.name} - ${project.rootPath}\n${switchKeys}${tabIndex} to switch\nDrag to reorder or move between windows`;
+  return `${project.name} - ${project.rootPath}\n${switchKeys}+${tabIndex} to switch\nDrag to reorder or move between windows`;
 }
