@@ -124,7 +124,7 @@ describe("App", () => {
     await boot("main", "", { termsAcceptedAt: "2026-01-01T00:00:00.000Z", lastSeenVersion: "1.2.3" });
     const updates = await import("./stores/updateStore");
     const checkForUpdate = vi.fn(async () => {});
-    updates.useUpdateStore.setState({ checkForUpdate });
+    updates.useUpdaterStore.setState({ checkForUpdate });
     const settings = (await import("./stores/settingsStore")).useSettingsStore;
     // The clock also runs with real time here: no assertion on the exact moment.
     await act(() => vi.advanceTimersByTimeAsync(3000));

@@ -7,6 +7,7 @@ import { ErrorBoundary } from "./components/panes/ErrorBoundary";
 import { CommandPalette } from "./components/palette/CommandPalette";
 import { TabBar } from "./components/tabs/TabBar";
 import { confirmAndDeleteProject } from "./components/projects/projectActions";
+import { UpdaterViews } from "./components/updater/UpdaterViews";
 import { TermsGate } from "./components/workspace/TermsGate";
 import { isDedicatedWindow, isNotesWindow } from "./lib/windowKind";
 import { useProjectStore } from "./stores/projectStore";
@@ -314,6 +315,7 @@ export default function App() {
         onNewProject={paletteNewProject}
         onScanFolder={paletteScanFolder}
       />
+      <UpdaterViews />
     </>
   );
 }

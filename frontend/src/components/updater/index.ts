@@ -2,7 +2,7 @@ import { defineArea } from "../../app/area";
 import { watch } from "../../lib/storeWatch";
 import { useSettingsStore } from "../../stores/settingsStore";
 import { startupEnded, useStartupStore } from "../../stores/startupStore";
-import { useUpdateStore } from "../../stores/updateStore";
+import { useUpdaterStore } from "../../stores/updateStore";
 import { showNotesOfNewVersion } from "./releaseNotes";
 
 const UPDATE_CHECK_DELAY_MS = 3000;
@@ -23,7 +23,7 @@ export const updaterArea = defineArea((host, stops) => {
     if (!startupEnded() || checked || useSettingsStore.getState().autoUpdateMode === "off") return;
     timer = setTimeout(() => {
       checked = true;
-      void useUpdateStore.getState().checkForUpdate().catch(() => {});
+      void useUpdaterStore.getState().checkForUpdate().catch(() => {});
     }, UPDATE_CHECK_DELAY_MS);
   };
   stops.add(

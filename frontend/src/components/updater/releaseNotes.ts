@@ -1,7 +1,8 @@
+import { fetchChangelog } from "../../lib/changelog";
 import { isInShell } from "../../lib/env";
 import { getVersion } from "../../lib/shell/app";
 import { useSettingsStore } from "../../stores/settingsStore";
-import { useUpdateStore } from "../../stores/updateStore";
+import { useUpdaterStore } from "../../stores/updateStore";
 
 /**
  * Shows the release notes of a version seen for the first time; a first run
@@ -23,8 +24,8 @@ export async function showNotesOfNewVersion(): Promise<void> {
     return;
   }
   try {
-    const list = await useUpdateStore.getState().fetchChangelog(seen);
-    if (list.length > 0) useUpdateStore.getState().showReleases([list[0]]);
+    const list = await fetchChangelog(seen);
+    if (list.length > 0) useUpdaterStore.getState().showWhatsNew([list[0]], version);
     else useSettingsStore.getState().setLastSeenVersion(version);
   } catch {
     // Tried again at the next start.
