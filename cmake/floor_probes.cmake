@@ -17,6 +17,8 @@ set(QUILLPANE_FLOOR_CASES
   "quillpane_pty|shell/shell.hpp|SEES"
   "quillpane_pty|lib/startup.hpp|BLIND"
   "quillpane_pty|commands/command_table.hpp|BLIND"
+  "quillpane_updater|updater/updater.hpp|SEES"
+  "quillpane_updater|shell/shell.hpp|BLIND"
   "quillpane_lib|lib/command.hpp|SEES"
   "quillpane_lib|commands/command_table.hpp|BLIND"
   "quillpane_commands|commands/command_table.hpp|SEES")

@@ -68,8 +68,9 @@ function paintBeforeScreenshots(driver) {
 // application chooses its rendering mode itself, as for users (under Xvfb's
 // software GL: no compositing).
 // With `log` (a QUILLPANE_LOG value), the application's log is kept for the
-// test, as text through `log()`, instead of going to the terminal.
-export async function launch({ dataHome, log } = {}) {
+// test, as text through `log()`, instead of going to the terminal. `program`
+// starts another copy of the application (one a test may replace).
+export async function launch({ dataHome, log, program = binary } = {}) {
   const home = dataHome ?? mkdtempSync(path.join(os.tmpdir(), 'quillpane-e2e-'));
   const port = await freePort();
   const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], {
@@ -93,7 +94,7 @@ export async function launch({ dataHome, log } = {}) {
         .usingServer(url)
         .withCapabilities({
           browserName: 'QuillPane',
-          'webkitgtk:browserOptions': { binary, args: ['--automation'] },
+          'webkitgtk:browserOptions': { binary: program, args: ['--automation'] },
         })
         .build(),
       20000,

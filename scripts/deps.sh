@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libgl-dev
   libsqlite3-dev nlohmann-json3-dev libspdlog-dev libasio-dev uuid-dev
-  libbrotli-dev libsodium-dev libcurl4-openssl-dev
+  libbrotli-dev libsodium-dev libcurl4-openssl-dev libarchive-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xdg-utils sqlite3 locales
   webkit2gtk-driver xvfb xauth xdotool openbox xclip x11-utils

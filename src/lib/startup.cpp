@@ -25,6 +25,8 @@
 #include "lib/windows/session_restore.hpp"
 #include "lib/single_instance.hpp"
 #include "lib/context/updater.hpp"
+#include "base/process/process.hpp"
+#include "updater/executable.hpp"
 #include "lib/windows/window_lifecycle.hpp"
 #include "pty/manager.hpp"
 #include "pty/quick_terminal.hpp"
@@ -142,6 +144,8 @@ int run(int argc, char** argv, dispatcher::CommandList commands) {
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--automation") == 0) automation = true;
 
+  // Read before an update can replace the file.
+  const std::filesystem::path executable = updater::installed_executable();
   context::Context context = context::build_on_large_stack();
   // Desktop users see why a start failed; automation has no one to answer.
   if (!automation) {
@@ -162,6 +166,7 @@ int run(int argc, char** argv, dispatcher::CommandList commands) {
   options.app_version = context.package.version;
   options.automation = automation;
   options.arguments.assign(argv + 1, argv + argc);
+  const std::vector<std::string> arguments = options.arguments;
   options.asset_handler = [csp = context.content_security_policy](const std::string& path) {
     return assets::serve(path, csp);
   };
@@ -187,6 +192,13 @@ int run(int argc, char** argv, dispatcher::CommandList commands) {
   // and the repository watchers first.
   if (auto* manager = pty::PTY_MANAGER.get()) manager->end_all();
   worktree::WATCHERS.stop_all();
+  if (shell->relaunch_requested()) {
+    // The windows' sessions are saved; the next start may take the data folder.
+    instance.reset();
+    if (executable.empty()) log()->error("relaunch failed: the program's location is not known");
+    else if (auto started = process::start_detached(process::Command(executable.string(), arguments)); !started)
+      log()->error("relaunch failed: {}", started.error());
+  }
   return status;
 }
 

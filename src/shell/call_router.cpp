@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "base/logging.hpp"
+#include "shell/plugins/permissions.hpp"
 
 namespace quillpane::shell {
 namespace {
@@ -19,7 +20,9 @@ void CallRouter::route(Invocation call, PageOrigin origin, std::string_view page
                 page_address.empty() ? "no address" : page_address);
     return call.responder->reject(not_allowed_from_page_error(call.command));
   }
-  if (call.command.starts_with(kPluginPrefix)) return plugins::serve(shell_, app_, std::move(call));
+  if (call.command.starts_with(kPluginPrefix) &&
+      (!plugins::allowed(call.window, call.command) || plugins::serves(call.command) || !handler_))
+    return plugins::serve(shell_, app_, std::move(call));
 
   // The handler takes the call; what it needs to answer after a throw stays here.
   const std::string command = call.command;

@@ -1,7 +1,8 @@
 #pragma once
 // The way of a page's call to its answer, the same in every shell: a page the
 // application did not serve is refused, "plugin:" calls go to the shell's own
-// facilities, every other call to the application's command handler, whose
+// facilities (granted ones they do not serve, such as the updater's, to the
+// application's command handler), every other call to that handler, whose
 // exceptions come back as error texts. Runs on the thread the shell receives
 // page calls on (GTK: the main thread); takes no lock.
 #include <string>

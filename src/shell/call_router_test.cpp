@@ -60,6 +60,10 @@ TEST_F(CallRouterTest, EachCallTakesItsWayToOneAnswer) {
       {"plugin:app|name", PageOrigin::Application, true, R"("Router")", false},
       {"plugin:app|no_such_thing", PageOrigin::Application, false, "Command plugin:app|no_such_thing not allowed by ACL",
        false},
+      // Granted commands no facility here serves are the application's (the updater).
+      {"plugin:updater|check", PageOrigin::Application, false, "Command plugin:updater|check not found", true},
+      {"plugin:updater|check", PageOrigin::Outside, false, "Command plugin:updater|check is not allowed from this page",
+       false},
   };
   for (const auto& c : cases) {
     seen.clear();
@@ -86,6 +90,15 @@ TEST_F(CallRouterTest, WithoutAHandlerEveryApplicationCommandIsUnknown) {
   shell.set_command_handler(nullptr);
   EXPECT_EQ(call("echo").value, "Command echo not found");
   EXPECT_EQ(call("plugin:app|version").value, R"("4.5.6")");
+  EXPECT_EQ(call("plugin:updater|check").value, "Command plugin:updater|check not found");
+}
+
+TEST_F(CallRouterTest, UngrantedWindowsNeverReachTheApplicationsFacilities) {
+  ASSERT_TRUE(shell.create_window(window("ghost-1")));
+  auto answer = shell.invoke("ghost-1", "plugin:updater|download_and_install", {{"rid", 1}});
+  ASSERT_TRUE(shell.wait(answer));
+  EXPECT_EQ(answer.get().value, "Command plugin:updater|download_and_install not allowed by ACL");
+  EXPECT_TRUE(seen.empty());
 }
 
 }  // namespace

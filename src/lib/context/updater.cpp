@@ -2,18 +2,47 @@
 
 #include <sodium.h>
 
+#include <cstdlib>
+
+#include "lib/context/hosts.hpp"
+#include "updater/http.hpp"
+
 namespace quillpane::updater {
 
 OnceCell<UpdaterConfig> UPDATER;
 
-Result<UpdaterConfig> parse_config(const nlohmann::json& config) {
-  if (!config.is_object()) return err("updater configuration must be an object");
+namespace {
+
+std::string trimmed_base(std::string url) {
+  while (url.ends_with('/')) url.pop_back();
+  return url;
+}
+
+}  // namespace
+
+Overrides overrides_from_environment() {
+  Overrides o;
+  if (const char* url = std::getenv(kServiceUrlVariable)) o.service_url = url;
+  if (const char* key = std::getenv(kPublicKeyVariable)) o.public_key = key;
+  return o;
+}
+
+Result<UpdaterConfig> parse_config(const nlohmann::json& given, const Overrides& overrides) {
+  if (!given.is_object()) return err("updater configuration must be an object");
+  nlohmann::json config = given;
   UpdaterConfig out;
+  out.service_url = std::string(hosts::kUpdateService);
+  if (!overrides.service_url.empty()) {
+    out.service_url = trimmed_base(overrides.service_url);
+    config["endpoints"] = {out.service_url + kUpdateCheckPath};
+  }
+  if (!overrides.public_key.empty()) config["pubkey"] = overrides.public_key;
+
   auto endpoints = config.find("endpoints");
   if (endpoints == config.end() || !endpoints->is_array() || endpoints->empty())
     return err("updater configuration needs at least one endpoint");
   for (const auto& e : *endpoints) {
-    if (!e.is_string() || !e.get<std::string>().starts_with("https://"))
+    if (!e.is_string() || !allowed_url(e.get<std::string>()))
       return err("updater endpoint must be an https URL: " + e.dump());
     out.endpoints.push_back(e.get<std::string>());
   }
@@ -34,7 +63,7 @@ Result<UpdaterConfig> parse_config(const nlohmann::json& config) {
 }
 
 Status register_updater(const nlohmann::json& config) {
-  auto parsed = TRY(parse_config(config));
+  auto parsed = TRY(parse_config(config, overrides_from_environment()));
   UPDATER.set(std::make_unique<UpdaterConfig>(std::move(parsed)));
   return {};
 }

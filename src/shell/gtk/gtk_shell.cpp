@@ -750,15 +750,10 @@ void GtkShell::file_dialog(const std::string& parent, FileDialogOptions options,
 }
 
 void GtkShell::relaunch() {
+  // The new program starts once the quit path has run and the data folder is
+  // free (start-up's last step): started now, it would hand itself over to us.
   queue_->post([this] {
-    std::error_code ec;
-    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) {
-      log()->error("relaunch failed: {}", ec.message());
-    } else if (auto started = process::start_detached(process::Command(self.string(), options_.arguments));
-               !started) {
-      log()->error("relaunch failed: {}", started.error());
-    }
+    relaunch_requested_ = true;
     request_exit_on_main(0);
   });
 }

@@ -91,6 +91,8 @@ class GtkShell : public Shell {
   void file_dialog(const std::string& parent, FileDialogOptions options,
                    std::function<void(std::vector<std::string>)> done) override;
   void relaunch() override;
+  // Whether the loop ended for a relaunch; read once it has ended.
+  bool relaunch_requested() const { return relaunch_requested_; }
   Result<std::filesystem::path> app_data_dir() override;
   Status write_clipboard(const std::string& text) override;
 
@@ -133,6 +135,7 @@ class GtkShell : public Shell {
   std::function<void()> exit_requested_handler_;
   std::vector<std::unique_ptr<Window>> windows_;  // creation order
   bool exit_requested_ = false;
+  bool relaunch_requested_ = false;
   int exit_code_ = 0;
 };
 

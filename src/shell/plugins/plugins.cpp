@@ -317,6 +317,8 @@ const std::unordered_map<std::string, Handler>& handlers() {
 
 }  // namespace
 
+bool serves(const std::string& command) { return handlers().contains(command); }
+
 bool valid_open_target(const std::string& target) {
   // A bracketed IPv6 host (a server on [::1]) is taken whole, or not at all.
   static const std::regex pattern(

@@ -20,6 +20,10 @@ struct AppInfo {
 // that no facility here serves.
 void serve(Shell& shell, const AppInfo& app, Invocation call);
 
+// Whether a facility here serves `command`. The application serves the other
+// granted ones (the updater) through its command handler.
+bool serves(const std::string& command);
+
 // The targets the open operation accepts: mail, telephone and http(s) links.
 bool valid_open_target(const std::string& target);
 
