@@ -58,11 +58,11 @@ void check(App& app, shell::Invocation& call) {
   if (!release) return reply_error(call, release.error());
   if (!*release) return call.responder->resolve_null();
   const auto& r = **release;
-  json answer = {{"rid", 0}, {"currentVersion", opts->current_version}, {"version", r.version}};
-  answer["date"] = r.pub_date.empty() ? json() : json(r.pub_date);
-  answer["body"] = r.notes.empty() ? json() : json(r.notes);
-  answer["rid"] = offered().add(r);
-  call.responder->resolve(answer);
+  call.responder->resolve(json{{"rid", offered().add(r)},
+                               {"currentVersion", opts->current_version},
+                               {"version", r.version},
+                               {"date", r.pub_date.empty() ? json() : json(r.pub_date)},
+                               {"body", r.notes.empty() ? json() : json(r.notes)}});
 }
 
 void download_and_install(App& app, shell::Invocation& call) {
