@@ -157,6 +157,35 @@ describe('updater', () => {
     assert.equal(await count(driver, '.update-toast'), 0);
   });
 
+  test('the settings: Check for Updates and What\'s New say what came back', { timeout: 60_000 }, async () => {
+    const { driver } = app;
+    const button = (label) => driver.findElement(By.xpath(`//div[contains(@class,'settings-update-row')]/button[text()="${label}"]`));
+    const status = () => text(driver, '.settings-update-status');
+    await driver.executeScript("window.dispatchEvent(new Event('open-settings'))");
+    await waitUntil('the settings', async () => (await count(driver, '.settings-update-row')) === 1);
+
+    service.check = null;
+    await button('Check for Updates').click();
+    await waitUntil('up to date', async () => (await status()) === "You're on the latest version.");
+    service.down = true;
+    await button('Check for Updates').click();
+    await waitUntil('the service down', async () => (await status()) === 'Update server is currently not available. Please try again later.');
+    service.down = false;
+    assert.equal(await count(driver, '.update-toast'), 0);
+
+    for (const [changelog, shown] of [
+      [{ status: 503, body: {} }, 'Something went wrong on our end. Please try again later.'],
+      [{ status: 404, body: {} }, "Couldn't load changelog. Check your connection and try again."],
+      [{ status: 200, body: { releases: [] } }, 'No changelog entries found.'],
+    ]) {
+      service.changelog = changelog;
+      await button("What's New").click();
+      await waitUntil(shown, async () => (await status()).endsWith(shown));
+    }
+    await shoot(driver, 'updater-settings.png');
+    await driver.executeScript("window.dispatchEvent(new Event('open-settings'))");
+  });
+
   test('a tampered download fails verification and leaves the program as it was', { timeout: 60_000 }, async () => {
     const { driver } = app;
     const archive = updateArchive();

@@ -2,26 +2,10 @@ import { useEffect, useState } from "react";
 import { isInShell } from "../../lib/env";
 import { getVersion } from "../../lib/shell/app";
 import { useSettingsStore, type AutoUpdateMode } from "../../stores/settingsStore";
-import { useUpdateStore, type Release } from "../../stores/updateStore";
+import { useUpdaterStore, type UpdateStatus } from "../../stores/updateStore";
 
 // The version, the update-check mode and the update and release-note buttons.
 // The updater store's state drives the texts beside the buttons.
-
-type UpdateStatus =
-  | { state: "idle" | "checking" | "up-to-date" | "ready" }
-  | { state: "available"; version: string }
-  | { state: "downloading"; progress: number; total: number }
-  | { state: "error"; message: string; origin: "check" | "download" };
-
-const IDLE: UpdateStatus = { state: "idle" };
-
-/** Texts of a failed "What's New" request. */
-export function changelogErrorText(error: unknown): string {
-  const status = (error as { status?: unknown } | null)?.status;
-  return typeof status === "number" && status >= 500
-    ? "Something went wrong on our end. Please try again later."
-    : "Couldn't load changelog. Check your connection and try again.";
-}
 
 function StatusText({ status }: { status: UpdateStatus }) {
   if (status.state === "up-to-date") return <span style={{ color: "var(--success)" }}>You're on the latest version.</span>;
@@ -32,10 +16,10 @@ function StatusText({ status }: { status: UpdateStatus }) {
 
 export function AboutSection() {
   const autoUpdateMode = useSettingsStore((s) => s.autoUpdateMode);
-  const status = useUpdateStore((s) => ("status" in s ? (s as { status: UpdateStatus }).status : IDLE));
+  const status = useUpdaterStore((s) => s.status);
   const [version, setVersion] = useState<string | null>(null);
-  const [loadingChangelog, setLoadingChangelog] = useState(false);
-  const [changelogError, setChangelogError] = useState<string | null>(null);
+  const loadingChangelog = useUpdaterStore((s) => s.changelogLoading);
+  const changelogError = useUpdaterStore((s) => s.changelogMessage);
 
   useEffect(() => {
     if (!isInShell()) return;
@@ -47,21 +31,6 @@ export function AboutSection() {
   }, []);
 
   const busy = status.state === "checking" || status.state === "downloading";
-
-  const showWhatsNew = async () => {
-    setChangelogError(null);
-    setLoadingChangelog(true);
-    try {
-      const fetchAll = useUpdateStore.getState().fetchChangelog as (since?: string) => Promise<Release[]>;
-      const releases = await fetchAll();
-      if (releases.length === 0) setChangelogError("No changelog entries found.");
-      else useUpdateStore.getState().showReleases([releases[0]]);
-    } catch (error) {
-      setChangelogError(changelogErrorText(error));
-    } finally {
-      setLoadingChangelog(false);
-    }
-  };
 
   return (
     <>
@@ -75,10 +44,10 @@ export function AboutSection() {
           <option value="startup">Check on startup</option>
           <option value="off">No auto-check</option>
         </select>
-        <button className="cancel-btn" disabled={busy} onClick={() => void useUpdateStore.getState().checkForUpdate()}>
+        <button className="cancel-btn" disabled={busy} onClick={() => void useUpdaterStore.getState().checkForUpdate()}>
           {status.state === "checking" ? "Checking..." : "Check for Updates"}
         </button>
-        <button className="cancel-btn" disabled={loadingChangelog} onClick={() => void showWhatsNew()}>
+        <button className="cancel-btn" disabled={loadingChangelog} onClick={() => void useUpdaterStore.getState().openWhatsNew()}>
           {loadingChangelog ? "Loading..." : "What's New"}
         </button>
       </div>
