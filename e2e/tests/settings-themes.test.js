@@ -182,6 +182,11 @@ describe('settings and themes', () => {
     const stored = (await invokeOk(driver, 'get_settings')).keybindings.commandPalette;
     assert.deepEqual(stored, { key: 'Y', meta: false, ctrl: true, shift: true, alt: false });
     assert.deepEqual(await keyCaps(driver, 'commandPalette'), ['Ctrl', 'Shift', 'Y']);
+    // The new binding opens the palette; Escape closes it again.
+    keysOnWindow('Main', ['key', 'ctrl+shift+y']);
+    await waitUntil('the palette by the new binding', async () => (await count(driver, '.command-palette')) === 1);
+    keysOnWindow('Main', ['key', 'Escape']);
+    await waitUntil('the palette closed', async () => (await count(driver, '.command-palette')) === 0);
     await click(driver, await row.findElement(By.css('.keybinding-reset')));
     await waitUntil('the default again', async () => (await invokeOk(driver, 'get_settings')).keybindings.commandPalette?.meta === true);
     assert.equal(await count(driver, '.keybinding-row[data-action="commandPalette"] .keybinding-reset'), 0);

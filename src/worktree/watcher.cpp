@@ -2,16 +2,25 @@
 
 #include <filesystem>
 
+#include <asio/steady_timer.hpp>
 #include <nlohmann/json.hpp>
+
+#include "base/runtime.hpp"
 
 #include "base/text/path_text.hpp"
 
 namespace quillpane::worktree {
 
-struct Watchers::Notifier {
+// At most one notice per interval: the first change of a quiet spell is
+// announced at once, and changes that arrive within the interval after a notice
+// are announced together once it has passed. Without that closing notice the
+// last step of a burst (git writing a new worktree's HEAD right after making
+// its folder) would never reach the windows.
+struct Watchers::Notifier : std::enable_shared_from_this<Notifier> {
   Notifier(std::string root, shell::Shell& shell_)
       : root_path(std::move(root)),
         shell(shell_),
+        timer(runtime::shared().workers()),
         // So that the first change after the start is always announced.
         last_notice(std::chrono::steady_clock::now() - std::chrono::seconds(10)) {}
 
@@ -19,23 +28,38 @@ struct Watchers::Notifier {
   // close events cannot both pass.
   void on_change() {
     std::lock_guard lock(mutex);
-    if (stopped) return;
+    if (stopped || closing_notice_due) return;
     const auto now = std::chrono::steady_clock::now();
-    if (now - last_notice < kNoticeInterval) return;
-    last_notice = now;
-    (void)shell.emit(kWorktreesChangedEvent, nlohmann::json{{"rootPath", root_path}});
+    if (now - last_notice >= kNoticeInterval) return announce(now);
+    closing_notice_due = true;
+    timer.expires_at(last_notice + kNoticeInterval);
+    timer.async_wait([self = shared_from_this()](const std::error_code& ec) {
+      if (ec) return;
+      std::lock_guard lock(self->mutex);
+      self->closing_notice_due = false;
+      if (!self->stopped) self->announce(std::chrono::steady_clock::now());
+    });
   }
 
   void stop() {
     std::lock_guard lock(mutex);
     stopped = true;
+    timer.cancel();
   }
 
   const std::string root_path;
   shell::Shell& shell;
   std::mutex mutex;
+  asio::steady_timer timer;
   std::chrono::steady_clock::time_point last_notice;
+  bool closing_notice_due = false;
   bool stopped = false;
+
+ private:
+  void announce(std::chrono::steady_clock::time_point now) {
+    last_notice = now;
+    (void)shell.emit(kWorktreesChangedEvent, nlohmann::json{{"rootPath", root_path}});
+  }
 };
 
 struct Watchers::Entry {

@@ -1,7 +1,8 @@
 #pragma once
 // Watches the git metadata of repositories and tells every window when their
 // worktrees may have changed ("worktrees-changed" {rootPath}), at most once per
-// 500 ms per watched root, on the leading edge of a burst.
+// 500 ms per watched root: at once for the first change of a quiet spell, and
+// once more when the interval has passed for changes that came within it.
 #include <chrono>
 #include <map>
 #include <memory>

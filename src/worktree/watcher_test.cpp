@@ -48,7 +48,7 @@ class WorktreeWatcher : public ::testing::Test {
   Watchers watchers_;  // declared last: stopped before the shell goes
 };
 
-TEST_F(WorktreeWatcher, AnnouncesTheFirstChangeAndThrottlesABurst) {
+TEST_F(WorktreeWatcher, AnnouncesTheFirstChangeAndClosesABurstOnce) {
   TestRepo repo;
   ASSERT_TRUE(watchers_.start(repo.root(), shell_).ok());
   EXPECT_TRUE(notices_after(0).empty());
@@ -56,16 +56,19 @@ TEST_F(WorktreeWatcher, AnnouncesTheFirstChangeAndThrottlesABurst) {
   touch(repo.root() + "/.git/one");
   EXPECT_EQ(notices_after(1), std::vector<std::string>{repo.root()});
 
+  // A burst: announced at once, and its later changes once more when the
+  // interval has passed, never more often.
   std::this_thread::sleep_for(kNoticeInterval);
   for (int i = 0; i < 10; ++i) {
     touch(repo.root() + "/.git/burst" + std::to_string(i));
     std::this_thread::sleep_for(15ms);
   }
   EXPECT_EQ(notices_after(2, 250ms).size(), 2u);
+  EXPECT_EQ(notices_after(3, kNoticeInterval + 200ms).size(), 3u);
 
   std::this_thread::sleep_for(kNoticeInterval);
   fs::remove(repo.root() + "/.git/one");
-  EXPECT_EQ(notices_after(3).size(), 3u);
+  EXPECT_EQ(notices_after(4).size(), 4u);
 }
 
 TEST_F(WorktreeWatcher, TwoTextsForOneFolderAreTwoWatches) {

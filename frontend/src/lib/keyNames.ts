@@ -1,7 +1,18 @@
-import type { Keybinding, ModifierGroup } from "../stores/keybindings";
-
 // Shortcuts as this platform names them. The shell reports the Super key as
 // meta, so a binding's meta reads "Super"; the words are joined by "+".
+
+/** The modifiers of a shortcut, as the key bindings and modifier groups hold them. */
+interface Modifiers {
+  meta: boolean;
+  ctrl: boolean;
+  alt: boolean;
+  shift: boolean;
+}
+
+/** A key with its modifiers, as a key binding holds it. */
+interface Keys extends Modifiers {
+  key: string;
+}
 
 const KEY_NAMES: Record<string, string> = {
   ArrowLeft: "Left",
@@ -20,7 +31,7 @@ const KEY_NAMES: Record<string, string> = {
 };
 
 /** The modifier words of a binding or group, in the order they are shown. */
-export function modifierNames(group: ModifierGroup | null | undefined): string[] {
+export function modifierNames(group: Modifiers | null | undefined): string[] {
   if (!group) return [];
   const names: string[] = [];
   if (group.meta) names.push("Super");
@@ -36,22 +47,22 @@ export function keyName(key: string): string {
 }
 
 /** The words of a binding, modifiers first. */
-export function keyNameParts(binding: Keybinding | null | undefined): string[] {
+export function keyNameParts(binding: Keys | null | undefined): string[] {
   if (!binding) return [];
   return [...modifierNames(binding), keyName(binding.key)];
 }
 
 /** "Super+Shift+K"; an absent binding reads "Unbound". */
-export function formatKeyNames(binding: Keybinding | null | undefined): string {
+export function formatKeyNames(binding: Keys | null | undefined): string {
   return binding ? keyNameParts(binding).join("+") : "Unbound";
 }
 
 /** "Super+Ctrl"; an absent group reads "Unbound". */
-export function formatModifierNames(group: ModifierGroup | null | undefined): string {
+export function formatModifierNames(group: Modifiers | null | undefined): string {
   return group ? modifierNames(group).join("+") : "Unbound";
 }
 
 /** A label with its shortcut in brackets, or the bare label when the action is unbound. */
-export function withShortcut(label: string, binding: Keybinding | null | undefined): string {
+export function withShortcut(label: string, binding: Keys | null | undefined): string {
   return binding ? `${label} (${formatKeyNames(binding)})` : label;
 }
