@@ -312,7 +312,7 @@ describe('notes', () => {
     for (const id of ids) assert.ok(!shown.includes(id), `${id} came back`);
   });
 
-  test('moving a note to a project deleted meanwhile leaves it where it was', { ...NOT_YET, timeout: 90_000 }, async () => {
+  test('moving a note to a project deleted meanwhile leaves it where it was', { timeout: 90_000 }, async () => {
     const { driver } = app;
     await invokeOk(driver, 'save_project', { config: project('p-gone', 'Gone', work, { id: SILENT_PANE }) });
     await driver.executeScript('location.reload()');
