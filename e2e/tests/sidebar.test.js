@@ -6,7 +6,7 @@ import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, wr
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { By } from 'selenium-webdriver';
+import { By, Key } from 'selenium-webdriver';
 import { launch, waitForPage } from '../harness.js';
 import { count, invoke, invokeOk, text, waitUntil as waitFor } from '../pages.js';
 
@@ -168,6 +168,57 @@ describe('sidebar', () => {
       return pinned.length === 1 && pinned[0].url === 'http://localhost:5173' && pinned[0].port === 5173;
     });
     assert.equal(await count(driver, '.dev-server-item.stale'), 1);
+  });
+
+  test('groups, search and the starred and open-only filters with their header counts', { timeout: 90_000 }, async () => {
+    const { driver } = app;
+    const now = new Date().toISOString();
+    const group = (id, name, color) => ({ id, name, color, createdAt: now, updatedAt: now });
+    const record = (id, name, groupId, starred = false) => ({
+      id, name, rootPath: `/opt/fixture/${id}`, groupId, starred, terminalMode: 'embedded',
+      layout: { root: { type: 'pane', id: `${id}-pane` } }, createdAt: now, updatedAt: now,
+    });
+    await invokeOk(driver, 'save_group', { group: group('g-front', 'Frontend', '#f5a97f') });
+    await invokeOk(driver, 'save_group', { group: group('g-tools', 'Tools', '#8aadf4') });
+    for (const config of [
+      record('xylo', 'xylo-quartz', 'g-front', true),
+      record('web', 'web-app', 'g-front'),
+      record('cli', 'cli', 'g-tools'),
+      record('loose', 'loose-ends', undefined),
+    ]) await invokeOk(driver, 'save_project', { config });
+    const total = (await projects(driver)).length;
+    await driver.executeScript('location.reload()');
+    await waitForPage(driver);
+    const title = () => text(driver, '.projects-section .section-title');
+    const groups = () => driver.executeScript(() => [...document.querySelectorAll('.sidebar .group-header .group-name')].map((e) => e.textContent));
+    const names = () => driver.executeScript(() => [...document.querySelectorAll('.sidebar .project-item .project-name')].map((e) => e.textContent));
+    await waitUntil('the groups', async () => JSON.stringify(await groups()) === '["Frontend","Tools","Ungrouped"]');
+    assert.equal(await title(), `All Projects (${total})`);
+    await screenshot(driver, 'sidebar-groups.png');
+
+    // Search: the letters in order, others between; a group's own name keeps its projects.
+    const search = await driver.findElement(By.css('.sidebar-search input'));
+    await search.sendKeys('xqz');
+    await waitUntil('the search', async () => JSON.stringify(await names()) === '["xylo-quartz"]');
+    assert.equal(await title(), 'All Projects (1)');
+    await search.clear();
+    await search.sendKeys('tools');
+    await waitUntil('the group by its name', async () => JSON.stringify(await names()) === '["cli"]');
+    await search.sendKeys(Key.ESCAPE);
+    await waitUntil('Escape clears the search', async () => (await names()).length === total);
+    assert.equal(await search.getAttribute('value'), '');
+
+    // Starred only, then open only as well: "Fav", shown and total.
+    await click(driver, '.projects-section .section-action-btn[title="Show starred only"]');
+    await waitUntil('starred only', async () => JSON.stringify(await names()) === '["xylo-quartz"]');
+    assert.equal(await title(), `Fav Projects (1/${total})`);
+    await click(driver, '.projects-section .section-action-btn[title="Show active only"]');
+    await waitUntil('starred and open: none', async () => (await names()).length === 0);
+    assert.equal(await title(), `Fav Projects (0/${total})`);
+    assert.equal(await text(driver, '.projects-section .section-empty'), 'No projects starred yet');
+    await click(driver, '.projects-section .section-action-btn[title="Show all projects"]');
+    await click(driver, '.projects-section .section-action-btn[title="Show all projects"]');
+    await waitUntil('no filter', async () => (await title()) === `All Projects (${total})`);
   });
 
   test('reveal in file manager hands the project folder over', { timeout: 60_000 }, async () => {
