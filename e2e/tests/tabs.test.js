@@ -297,4 +297,51 @@ describe('tabs', () => {
     });
     assert.equal((await invoke(driver, 'pty_write', { sessionId: 'p-split-right', data: 'x' })).ok, false);
   });
+  test('a pane dropped on a notes window stays where it was, with its shell', { timeout: 120_000 }, async () => {
+    const { driver } = app;
+    const dir = path.join(work, 'p-stay');
+    mkdirSync(dir);
+    const stay = {
+      ...project('p-stay', 'Stay', dir, 'a'),
+      layout: { root: { type: 'split', id: 's1', direction: 'vertical', ratio: 0.5, children: [{ type: 'pane', id: 'a' }, { type: 'pane', id: 'b' }] } },
+    };
+    await invokeOk(driver, 'save_project', { config: stay });
+    await driver.executeScript('location.reload()');
+    await waitForPage(driver);
+    await waitUntil('the tabs after the reload', async () => (await tabNames(driver)) || false, { within: 30000 });
+    await pickFromPalette(driver, 'stay', 'Stay');
+    await waitUntil('two panes', async () => (await count(driver, '.workspace-view.active .pane-leaf')) === 2);
+    const pid = await shellPid(driver, 'p-stay-a', 'a');
+    const savedPanes = async () => {
+      const found = (await invokeOk(driver, 'list_projects')).find((p) => p.id === 'p-stay');
+      const ids = [];
+      const walk = (n) => (n.type === 'pane' ? ids.push(n.id) : n.children.forEach(walk));
+      walk(found.layout.root);
+      return ids.join();
+    };
+
+    // A notes window beside the main window, its board in view.
+    const notes = await invokeOk(driver, 'create_notes_window', {});
+    const outer = await invokeOk(driver, 'plugin:window|outer_position', { label: 'main' });
+    const size = await invokeOk(driver, 'plugin:window|outer_size', { label: 'main' });
+    await invokeOk(driver, 'plugin:window|set_position', { label: notes, value: { x: outer.x + size.width + 20, y: outer.y + 40 } });
+    await inWindow(driver, notes, () => waitUntil('the board', async () => (await count(driver, '.notes-panel')) === 1));
+    await sleep(500);
+    const before = await windowLabels(driver);
+    const notesInner = await invokeOk(driver, 'plugin:window|inner_position', { label: notes });
+    const notesBody = { x: notesInner.x + 120, y: notesInner.y + 300 };
+    const header = await screenPointOf(driver, '.workspace-view.active .pane-leaf[data-pane-id="a"] .pane-number');
+    let dragging = 0;
+    await dragWithPointer(header, [{ x: header.x + 30, y: header.y + 30 }, notesBody, { x: notesBody.x + 40, y: notesBody.y }], async () => {
+      dragging = await count(driver, '.workspace-view.active .pane-leaf.dragging');
+    });
+    assert.equal(dragging, 1, 'the pane was being dragged over the notes window');
+    await sleep(1500);
+    assert.equal(await savedPanes(), 'a,b');
+    assert.equal(await count(driver, '.workspace-view.active .pane-leaf'), 2);
+    assert.deepEqual((await windowLabels(driver)).sort(), before.sort());
+    await inWindow(driver, notes, async () => assert.equal(await count(driver, '.pane-leaf'), 0));
+    assert.equal(await shellPid(driver, 'p-stay-a', 'a2'), pid);
+    await inWindow(driver, notes, () => invoke(driver, 'close_window'));
+  });
 });
