@@ -3,6 +3,8 @@
 // things to happen, and drive the X display as a user would.
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
 import { inPage, waitForPage } from './harness.js';
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -176,4 +178,22 @@ export async function acceptTerms(driver, extra = {}) {
   await driver.executeScript('window.__beforeReload = true; location.reload()');
   await waitUntil('the reloaded page', async () => !(await driver.executeScript('return window.__beforeReload === true')));
   await waitForPage(driver);
+}
+
+const artifacts = path.resolve(import.meta.dirname, 'artifacts');
+
+/** Saves a picture of the driver's current page into e2e/artifacts. */
+export async function screenshot(driver, name) {
+  mkdirSync(artifacts, { recursive: true });
+  writeFileSync(path.join(artifacts, name), await driver.takeScreenshot(), 'base64');
+}
+
+/**
+ * Focuses the visible X window with that title and presses keys there, as a
+ * user does. The key press is its own xdotool run: chained to the window, it
+ * would touch the window again after a key that closes it.
+ */
+export function keyOnWindow(title, keys) {
+  xdotool('search', '--sync', '--onlyvisible', '--name', `^${title}$`, 'windowfocus', '--sync');
+  xdotool('key', keys);
 }

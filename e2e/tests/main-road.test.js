@@ -12,6 +12,7 @@ import {
   count,
   invoke,
   invokeOk,
+  keyOnWindow,
   openProjectInMain,
   project,
   sleep,
@@ -80,16 +81,6 @@ async function findInPane(driver, paneId, query, expected) {
 /** The X windows whose title is exactly this. */
 function windowsTitled(title) {
   return xdotool('search', '--sync', '--onlyvisible', '--name', `^${title}$`).split('\n').filter(Boolean);
-}
-
-/**
- * Focuses the visible X window with that title and presses keys there, as a
- * user does. The key press is its own xdotool run: chained to the window, it
- * would touch the window again after a key that closes it.
- */
-function keyOnWindow(title, keys) {
-  xdotool('search', '--sync', '--onlyvisible', '--name', `^${title}$`, 'windowfocus', '--sync');
-  xdotool('key', keys);
 }
 
 /** Answers the native question dialog with that title with its default button (yes). */

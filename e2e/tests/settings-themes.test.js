@@ -8,7 +8,7 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
 import { launch, waitForPage } from '../harness.js';
-import { count, handleOf, invoke, invokeOk, project, sleep, waitUntil, xdotool } from '../pages.js';
+import { count, handleOf, invoke, invokeOk, project, screenshot, sleep, waitUntil, xdotool } from '../pages.js';
 
 const artifacts = path.resolve(import.meta.dirname, '../artifacts');
 // Pages load slowly on a busy machine.
@@ -36,10 +36,6 @@ async function inWindow(driver, label, fn) {
   } finally {
     await driver.switchTo().window(current);
   }
-}
-
-async function screenshot(driver, name) {
-  writeFileSync(path.join(artifacts, name), await driver.takeScreenshot(), 'base64');
 }
 
 /** The page's theme attribute, its main background variable and its terminal's background. */

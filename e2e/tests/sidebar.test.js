@@ -8,7 +8,7 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
 import { launch, waitForPage } from '../harness.js';
-import { count, invoke, invokeOk, text, waitUntil as waitFor } from '../pages.js';
+import { count, invoke, invokeOk, screenshot, text, waitUntil as waitFor } from '../pages.js';
 
 const artifacts = path.resolve(import.meta.dirname, '../artifacts');
 let shownDriver;
@@ -22,10 +22,6 @@ async function waitUntil(what, check, options) {
     if (shownDriver) writeFileSync(path.join(artifacts, name), await shownDriver.takeScreenshot(), 'base64');
     throw new Error(`${e.message} (screenshot ${name})`);
   }
-}
-
-async function screenshot(driver, name) {
-  writeFileSync(path.join(artifacts, name), await driver.takeScreenshot(), 'base64');
 }
 
 function writeFiles(root, files) {

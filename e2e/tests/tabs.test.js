@@ -2,7 +2,7 @@
 // tabs with the real pointer (xdotool), between windows and back.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -12,8 +12,10 @@ import {
   inWindow,
   invoke,
   invokeOk,
+  keyOnWindow,
   openProjectInMain,
   project,
+  screenshot,
   sleep,
   startWindowManager,
   switchToWindow,
@@ -23,16 +25,6 @@ import {
 } from '../pages.js';
 
 const artifacts = path.resolve(import.meta.dirname, '../artifacts');
-
-async function screenshot(driver, name) {
-  writeFileSync(path.join(artifacts, name), await driver.takeScreenshot(), 'base64');
-}
-
-/** Focuses the visible X window with that title and presses keys there. */
-function keyOnWindow(title, keys) {
-  xdotool('search', '--sync', '--onlyvisible', '--name', `^${title}$`, 'windowfocus', '--sync');
-  xdotool('key', keys);
-}
 
 /** Opens the palette with its key in the window showing `driver`'s page, types the query and picks the one entry left. */
 async function pickFromPalette(driver, query, label) {

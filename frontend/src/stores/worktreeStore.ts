@@ -9,7 +9,7 @@ import { invoke } from "../lib/shell/core";
 import { listen } from "../lib/shell/event";
 import { useWorkspaceStore } from "./workspaceStore";
 import { ProjectQueue } from "./worktrees/projectQueue";
-import { reconcile, type DetachedState, type GitWorktreeInfo, type WorktreeConfig } from "./worktrees/reconcile";
+import { newWorktreeRecord, reconcile, type DetachedState, type GitWorktreeInfo, type WorktreeConfig } from "./worktrees/reconcile";
 
 // Each project's linked git worktrees as stored records, kept in step with
 // three parties: git itself (the list is reconciled with git's by path), the
@@ -158,16 +158,7 @@ export const useWorktreeStore = create<WorktreeState>()((set, get) => {
           branchName,
           ...(startPoint ? { startPoint } : {}),
         });
-        const now = nowText();
-        const record: WorktreeConfig = {
-          id: uuidv4(),
-          projectId,
-          branchName: info.branchName,
-          path: info.path,
-          layout: null,
-          createdAt: now,
-          updatedAt: now,
-        };
+        const record = newWorktreeRecord(uuidv4(), projectId, info, nowText());
         await invoke("save_worktree", { config: record });
         set((state) => ({
           worktrees: {

@@ -67,6 +67,11 @@ const detachedStateOf = (info: GitWorktreeInfo): DetachedState | null =>
  * path the later one is used and the other deleted, so a worktree never
  * shows twice.
  */
+/** The record of a worktree new to the store: no layout of its own yet. */
+export function newWorktreeRecord(id: string, projectId: string, info: GitWorktreeInfo, now: string): WorktreeConfig {
+  return { id, projectId, branchName: info.branchName, path: info.path, layout: null, createdAt: now, updatedAt: now };
+}
+
 export function reconcile({ projectId, git, stored, tabs, now, newId }: ReconcileInput): Reconciled {
   const byPath = new Map<string, WorktreeConfig>();
   for (const record of stored) byPath.set(record.path, record);
@@ -92,15 +97,7 @@ export function reconcile({ projectId, git, stored, tabs, now, newId }: Reconcil
       current.set(known.id, record);
       if (state) detachedStates[known.id] = state;
     } else {
-      const record: WorktreeConfig = {
-        id: newId(),
-        projectId,
-        branchName: info.branchName,
-        path: info.path,
-        layout: null,
-        createdAt: now,
-        updatedAt: now,
-      };
+      const record = newWorktreeRecord(newId(), projectId, info, now);
       byPath.set(info.path, record);
       current.set(record.id, record);
       created.push(record);
