@@ -56,8 +56,9 @@ describe('worktrees', () => {
     app = await launch({ dataHome });
     await acceptTerms(app.driver, { labsWorktrees: true });
     await openProjectInMain(app.driver, project('pw', 'Worktrees', repo, 'pane-w'));
-    sidebar = (await count(app.driver, '.sidebar')) > 0;
-    if (sidebar) await waitUntil('the worktrees section', async () => (await count(app.driver, '.worktrees-section')) === 1, { within: 20000 });
+    // The sidebar comes in a chunk of its own: wait for it, never skip.
+    await waitUntil('the worktrees section', async () => (await count(app.driver, '.worktrees-section')) === 1, { within: 20000 });
+    sidebar = true;
   });
   after(async () => {
     await app?.close().catch(() => {});
