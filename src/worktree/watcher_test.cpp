@@ -29,6 +29,13 @@ class WorktreeWatcher : public ::testing::Test {
     }
     return roots;
   }
+  std::vector<std::chrono::steady_clock::time_point> notice_times() const {
+    std::vector<std::chrono::steady_clock::time_point> times;
+    for (const auto& e : shell_.events()) {
+      if (e.event == kWorktreesChangedEvent) times.push_back(e.at);
+    }
+    return times;
+  }
   // Waits until `count` notices have arrived, then a little longer so that
   // surplus ones would show.
   std::vector<std::string> notices_after(std::size_t count, std::chrono::milliseconds settle = 150ms) const {
@@ -56,20 +63,30 @@ TEST_F(WorktreeWatcher, AnnouncesTheFirstChangeAndClosesABurstOnce) {
   touch(repo.root() + "/.git/one");
   EXPECT_EQ(notices_after(1), std::vector<std::string>{repo.root()});
 
-  // A burst: announced at once, and its later changes once more when the
-  // interval has passed, never more often. It starts well after the first
-  // notice, so that its first change is announced at once even when that
-  // notice came late.
+  // A burst is announced at once and closed by a notice after its last change,
+  // never more often than once per interval. Counts depend on how the machine
+  // schedules the watcher thread, so the spacing and the closing notice are
+  // what is checked.
   std::this_thread::sleep_for(kNoticeInterval + 300ms);
   for (int i = 0; i < 10; ++i) {
     touch(repo.root() + "/.git/burst" + std::to_string(i));
     std::this_thread::sleep_for(15ms);
   }
-  EXPECT_EQ(notices_after(3, kNoticeInterval + 200ms).size(), 3u);
+  const auto burst_end = std::chrono::steady_clock::now();
+  notices_after(3, kNoticeInterval + 300ms);
+  const auto burst = notice_times();
+  ASSERT_GE(burst.size(), 3u);
+  EXPECT_GE(burst.back(), burst_end) << "no notice after the burst's last change";
+  for (std::size_t i = 1; i < burst.size(); ++i) {
+    // The timer runs from the moment before the previous notice was recorded.
+    EXPECT_GE(burst[i] - burst[i - 1], kNoticeInterval - 50ms) << "notices " << i - 1 << " and " << i;
+  }
 
   std::this_thread::sleep_for(kNoticeInterval);
+  const auto removed_at = std::chrono::steady_clock::now();
   fs::remove(repo.root() + "/.git/one");
-  EXPECT_EQ(notices_after(4).size(), 4u);
+  notices_after(burst.size() + 1);
+  EXPECT_GE(notice_times().back(), removed_at) << "a change after a quiet spell was not announced";
 }
 
 TEST_F(WorktreeWatcher, TwoTextsForOneFolderAreTwoWatches) {

@@ -5,6 +5,7 @@
 // window closes follow the rules every shell shares (call_router.hpp,
 // last_window.hpp).
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <future>
@@ -25,6 +26,8 @@ struct EmittedEvent {
   std::optional<std::string> target;  // none: to all windows
   std::string event;
   nlohmann::json payload;
+  // When it was emitted, for tests of throttled notices.
+  std::chrono::steady_clock::time_point at = std::chrono::steady_clock::now();
 };
 
 struct MemoryWindow {
