@@ -23,5 +23,8 @@ export default defineConfig({
     environment: "jsdom",
     setupFiles: ["./src/test/setup.ts"],
     include: ["src/**/*.test.{ts,tsx}"],
+    // Component tests render whole views; the suite runs beside a native build
+    // and other suites, where a view's first render can take seconds.
+    testTimeout: 20_000,
   },
 });

@@ -51,17 +51,22 @@ afterEach(() => {
   window.history.replaceState({}, "", "/");
 });
 
-describe("App", () => {
+// Each boot evaluates the whole page anew; on a loaded machine that and its
+// on-demand views take seconds, so outcomes are awaited, not assumed after a
+// fixed number of turns.
+const soon = { timeout: 15_000 };
+
+describe("App", { timeout: 40_000 }, () => {
   it("covers the main view with the terms screen until the user agrees", async () => {
     await boot("main", "", { termsAcceptedAt: null });
-    const button = screen.getByRole("button", { name: "Continue" });
+    const button = await screen.findByRole("button", { name: "Continue" }, soon);
     expect(button).toBeDisabled();
     expect(document.querySelector(".app")).toHaveStyle({ display: "none" });
     fireEvent.click(screen.getByRole("checkbox"));
     expect(button).toBeEnabled();
     fireEvent.click(button);
     await act(() => settle());
-    expect(screen.queryByText("Continue")).toBeNull();
+    await vi.waitFor(() => expect(screen.queryByText("Continue")).toBeNull(), soon);
     expect(shell.argsOf("save_settings").at(-1).settings.termsAcceptedAt).toMatch(/^\d{4}-\d\d-\d\dT/);
     expect(document.querySelector(".app")).not.toHaveStyle({ display: "none" });
   });
@@ -84,7 +89,7 @@ describe("App", () => {
       },
     );
     await act(() => settle());
-    expect(ws.useWorkspaceStore.getState().workspaces.map((t) => t.projectId)).toEqual(["p2"]);
+    await vi.waitFor(() => expect(ws.useWorkspaceStore.getState().workspaces.map((t) => t.projectId)).toEqual(["p2"]), soon);
     expect(logs[1]).toHaveBeenCalledWith("[Cleanup] Removing stale workspaces:", ["gone"]);
     expect(shell.argsOf("plugin:window|set_title").at(-1)).toEqual({ label: "main", value: "Team/P2" });
 
@@ -105,7 +110,7 @@ describe("App", () => {
   it("a group window opens its projects as tabs and saves itself as a group", async () => {
     await boot("group-5", "?projects=p1,p2", { termsAcceptedAt: "2026-01-01T00:00:00.000Z" });
     await act(() => settle());
-    expect(ws.useWorkspaceStore.getState().workspaces.map((t) => t.projectId)).toEqual(["p1", "p2"]);
+    await vi.waitFor(() => expect(ws.useWorkspaceStore.getState().workspaces.map((t) => t.projectId)).toEqual(["p1", "p2"]), soon);
     expect(shell.sequence()).not.toContain("get_workspaces");
     expect(shell.argsOf("registry_try_claim")).toEqual([]);
     await act(() => vi.advanceTimersByTimeAsync(600));
@@ -117,7 +122,7 @@ describe("App", () => {
       "plugin:app|version": () => "1.2.3",
     });
     await act(() => settle());
-    expect(shell.argsOf("save_settings").some((a) => a.settings.lastSeenVersion === "1.2.3")).toBe(true);
+    await vi.waitFor(() => expect(shell.argsOf("save_settings").some((a) => a.settings.lastSeenVersion === "1.2.3")).toBe(true), soon);
   });
 
   it("checks for updates once after loading, whatever the mode does afterwards", async () => {
@@ -127,8 +132,10 @@ describe("App", () => {
     updates.useUpdaterStore.setState({ checkForUpdate });
     const settings = (await import("./stores/settingsStore")).useSettingsStore;
     // The clock also runs with real time here: no assertion on the exact moment.
-    await act(() => vi.advanceTimersByTimeAsync(3000));
-    expect(checkForUpdate).toHaveBeenCalledTimes(1);
+    await vi.waitFor(async () => {
+      await act(() => vi.advanceTimersByTimeAsync(500));
+      expect(checkForUpdate).toHaveBeenCalledTimes(1);
+    }, soon);
     await act(async () => settings.getState().setAutoUpdateMode("off"));
     await act(async () => settings.getState().setAutoUpdateMode("startup"));
     await act(() => vi.advanceTimersByTimeAsync(10_000));
