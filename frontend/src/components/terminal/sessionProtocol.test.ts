@@ -199,6 +199,33 @@ describe("re-attaching to a session", () => {
     expect(written).toEqual(["a", "b"]);
   });
 
+  it.each([
+    { take: "answered", refused: false },
+    { take: "refused", refused: true },
+  ])("asks for the scrollback before the take is answered ($take)", async ({ refused }) => {
+    const e = entry();
+    let asked!: () => void;
+    const scrollbackAsked = new Promise<void>((resolve) => (asked = resolve));
+    shell.handle("pty_session_exists", () => true);
+    shell.handle("pty_set_session_window", async () => {
+      // Answered only once the scrollback is asked for: a page that waits
+      // for this answer first never gets there.
+      await scrollbackAsked;
+      if (refused) throw "Session not found";
+    });
+    shell.handle("pty_get_scrollback", () => {
+      asked();
+      return "old output\r\n";
+    });
+    const written = recordWrites(e);
+    await start(e);
+    await protocol.writeAndWait(e, "");
+    // A refused take replays nothing and keeps no listener.
+    expect(written.some((w) => w.includes("old output"))).toBe(!refused);
+    expect(written.some((w) => w.includes("Session not found"))).toBe(refused);
+    expect(shell.listenerCount(OUTPUT)).toBe(refused ? 0 : 1);
+  });
+
   it("no replay when this window was already attached", async () => {
     const e = entry();
     e.lastWindowLabel = "main";

@@ -327,14 +327,24 @@ export async function startSession(
     if (stopped("after the existence check")) return;
 
     if (exists) {
-      await invoke("pty_set_session_window", { sessionId, windowLabel: label });
-      if (stopped("after taking the session")) return;
       const replay = entry.lastWindowLabel !== label;
       const replayGate = new OutputGate((chunk) => entry.writer.push(chunk), replay);
       try {
         await attachSessionListeners(entry, attachment(replayGate));
-        if (replay) {
-          const scrollback = await invoke<string>("pty_get_scrollback", { sessionId });
+        // The core answers a page's calls in the order sent: the scrollback is
+        // read after the session is taken, without a round trip between.
+        const taken = invoke("pty_set_session_window", { sessionId, windowLabel: label });
+        const reading = replay ? invoke<string>("pty_get_scrollback", { sessionId }) : undefined;
+        reading?.catch(() => {});
+        try {
+          await taken;
+        } catch (error) {
+          runDisposables(entry);
+          throw error;
+        }
+        if (stopped("after taking the session")) return;
+        if (reading) {
+          const scrollback = await reading;
           if (stopped("after reading the scrollback")) return;
           if (scrollback) {
             replayGate.dropHeld();
