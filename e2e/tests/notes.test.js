@@ -10,7 +10,7 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import { after, before, describe, test } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
-import { launch } from '../harness.js';
+import { launch, waitForPage } from '../harness.js';
 import { count, invoke, invokeOk, sleep, switchToWindow, text, waitUntil, xdotool } from '../pages.js';
 
 const artifacts = path.resolve(import.meta.dirname, '../artifacts');
@@ -84,6 +84,13 @@ async function openNotesWindow(driver, projectId) {
  * answers while a note's editor is being built.
  */
 const press = (driver, css) => driver.executeScript((c) => document.querySelector(c).click(), css);
+
+/** Reloads the current page and waits for the new one: until it unloads, the old page still looks ready. */
+async function reload(driver) {
+  await driver.executeScript('window.__beforeReload = true; location.reload()');
+  await waitUntil('the reloaded page', async () => !(await driver.executeScript('return window.__beforeReload === true')));
+  await waitForPage(driver);
+}
 
 const cards = (driver) => count(driver, '.notes-panel .note-card');
 
@@ -168,17 +175,17 @@ describe('notes', () => {
     assert.equal(await text(driver, '.note-card .tiptap pre code'), 'let x = 1;');
   });
 
-  test('the board with categories: chips filter the notes, a card shows its values', { ...NOT_YET, timeout: 90_000 }, async () => {
+  test('the board with categories: chips filter the notes, a card shows its values', { timeout: 90_000 }, async () => {
     const { driver } = app;
     await invokeOk(driver, 'save_project', { config: project('p-web', 'Web', work, { id: PANE }) });
-    await driver.executeScript('location.reload()');
+    await reload(driver);
     await waitUntil('the board', async () => (await count(driver, '.notes-panel')) === 1);
     for (const content of ['# Login bug\nfails on empty password', 'Refactor the parser', 'Snippet: curl flags']) {
       await press(driver, '.notes-panel-add-btn');
       const id = await waitUntil('a focused new card', () =>
         driver.executeScript('const e = document.activeElement; return e?.classList.contains("tiptap") && !e.textContent && e.closest(".note-card").dataset.noteId'),
       );
-      await driver.findElement(By.css(`[data-note-id="${id}"] .tiptap`)).sendKeys(content);
+      await driver.findElement(By.css(`[data-note-id="${id}"] .tiptap`)).sendKeys(...content.split('\n').flatMap((line, i) => (i ? [Key.ENTER, line] : [line])));
       // The category picker: priority and type.
       await driver.findElement(By.css(`[data-note-id="${id}"] .note-card-category-dot`)).click();
       const values = content.startsWith('#') ? ['High', 'Bug'] : content.startsWith('Ref') ? ['Medium', 'Refactoring'] : ['Low', 'Snippet'];
@@ -315,7 +322,7 @@ describe('notes', () => {
   test('moving a note to a project deleted meanwhile leaves it where it was', { timeout: 90_000 }, async () => {
     const { driver } = app;
     await invokeOk(driver, 'save_project', { config: project('p-gone', 'Gone', work, { id: SILENT_PANE }) });
-    await driver.executeScript('location.reload()');
+    await reload(driver);
     await waitUntil('the board', async () => (await cards(driver)) > 0);
     const id = await driver.executeScript(() => document.querySelector('.note-card').dataset.noteId);
     await driver.findElement(By.css(`[data-note-id="${id}"] .note-card-project-badge`)).click();
@@ -347,7 +354,7 @@ describe('notes', () => {
     ];
     await invokeOk(driver, 'save_project', { config: agents });
     await invokeOk(driver, 'save_workspaces', { data: { workspaces: [{ id: 'tab-a', projectId: 'p-agent', isActive: true }], activeWorkspaceId: 'tab-a' } });
-    await driver.executeScript('location.reload()');
+    await reload(driver);
     const foreground = async (pane) => (await invokeOk(driver, 'pty_get_all_foreground_processes'))[`p-agent-${pane}`];
     await waitUntil('both agents running', async () => (await foreground(PANE)) === 'claude' && (await foreground(SILENT_PANE)) === 'aider', { within: 30000, every: 300 });
 
@@ -380,7 +387,7 @@ describe('notes', () => {
     await switchToWindow(driver, 'main');
     await invokeOk(driver, 'save_project', { config: project('p-solo', 'Solo', work, { id: SILENT_PANE }) });
     await openNotesWindow(driver, 'p-solo');
-    await driver.executeScript('location.reload()');
+    await reload(driver);
     await waitUntil('the board', async () => (await count(driver, '.notes-panel')) === 1);
     await driver.findElement(By.xpath("//*[contains(@class,'notes-tab')][.//span[text()='Solo']]")).click();
     const button = await driver.findElement(By.xpath("//*[contains(@class,'notes-tab')][.//span[text()='Solo']]//button[contains(@class,'notes-tab-status')]"));

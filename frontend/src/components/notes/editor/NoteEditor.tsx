@@ -33,6 +33,16 @@ function markdownOf(editor: Editor): string {
   return (editor.storage as unknown as { markdown: { getMarkdown(): string } }).markdown.getMarkdown();
 }
 
+/**
+ * Lets the plugins that append to a document (the empty line after a closing
+ * table, list or code block; table repairs) do so now, unseen and unsaved.
+ * Otherwise the first focus does it: WebKit focuses the editor inside the
+ * focus command, whose transaction then no longer fits the document and throws.
+ */
+function settleDocument(editor: Editor): void {
+  editor.view.dispatch(editor.state.tr.setMeta("preventUpdate", true).setMeta("addToHistory", false));
+}
+
 /** A paste without text may be an image that the page was given no file for. */
 export const pasteMayHoldImage = (types: string[]): boolean =>
   !types.includes("text/plain") && !types.includes("Files");
@@ -135,10 +145,15 @@ export function NoteEditor(props: NoteEditorProps) {
     [noteId, readOnly],
   );
 
+  useEffect(() => {
+    if (editor && !editor.isDestroyed) settleDocument(editor);
+  }, [editor]);
+
   // Outside changes show only while the user is not typing here.
   useEffect(() => {
     if (!editor || editor.isDestroyed || content === lastKnown.current || editor.isFocused) return;
     editor.commands.setContent(content, { emitUpdate: false });
+    settleDocument(editor);
     lastKnown.current = content;
   }, [editor, content]);
 
