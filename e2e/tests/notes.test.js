@@ -11,7 +11,7 @@ import zlib from 'node:zlib';
 import { after, before, describe, test } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
 import { launch, waitForPage } from '../harness.js';
-import { count, invoke, invokeOk, sleep, switchToWindow, text, waitUntil, xdotool } from '../pages.js';
+import { count, invoke, invokeOk, keyOnWindow, sleep, switchToWindow, text, waitUntil, xdotool } from '../pages.js';
 
 const artifacts = path.resolve(import.meta.dirname, '../artifacts');
 const PANE = '0f8fad5b-d9cb-469f-a165-70867728950e';
@@ -94,12 +94,7 @@ async function reload(driver) {
 
 const cards = (driver) => count(driver, '.notes-panel .note-card');
 
-/** Focuses the X window of this title and presses keys there, as a user does. */
-function keysOnWindow(title, ...keys) {
-  const id = xdotool('search', '--sync', '--onlyvisible', '--name', `^${title}$`).split('\n')[0];
-  xdotool('windowfocus', '--sync', id);
-  xdotool('key', '--window', id, ...keys);
-}
+const NOTES_TITLE = 'Notes - QuillPane';
 
 // Not yet passing here: these were written but not brought to green (on a
 // machine at load 60-90 WebDriver calls in the notes window stalled).
@@ -202,9 +197,8 @@ describe('notes', () => {
     await shot(driver, 'notes-board-categories.png');
   });
 
-  test('attachments: a pasted image, a 10 MB pasted image, the picker and a drop from the desktop', { ...NOT_YET, timeout: 180_000 }, async () => {
+  test('attachments: a pasted image, a 10 MB pasted image, the picker and a drop from the desktop', { timeout: 180_000 }, async () => {
     const { driver } = app;
-    const label = await driver.executeScript('return window.__SHELL__.label');
     const card = await driver.findElement(By.css('.note-card'));
     const id = await card.getAttribute('data-note-id');
     const attachmentsOf = async () =>
@@ -220,7 +214,7 @@ describe('notes', () => {
       await sleep(300);
       const editor = await driver.findElement(By.css(`[data-note-id="${id}"] .tiptap`));
       await editor.click();
-      keysOnWindow(label, 'ctrl+v');
+      keyOnWindow(NOTES_TITLE, 'ctrl+v');
       return clip;
     };
     let clip = await pasteImage(small);
@@ -248,8 +242,10 @@ describe('notes', () => {
     await driver.findElement(By.css(`[data-note-id="${id}"] .note-card-attach-btn`)).click();
     await driver.findElement(By.css(`[data-note-id="${id}"] .note-card-attachment-browse`)).click();
     await sleep(1500);
-    keysOnWindow('Attach files', 'ctrl+l');
+    keyOnWindow('Attach files', 'ctrl+l');
     xdotool('type', '--delay', '20', doc);
+    // The location field completes what is typed a moment later; Return before that is lost.
+    await sleep(1000);
     xdotool('key', 'Return');
     await waitUntil('the picked file', async () => (await attachmentsOf()).length === 3, { within: 20000 });
     const picked = (await attachmentsOf())[2];
@@ -308,7 +304,7 @@ describe('notes', () => {
     assert.equal(await text(driver, '.bulk-action-count'), '3 selected');
     await driver.findElement(By.css('.bulk-action-delete')).click();
     await sleep(800);
-    keysOnWindow('Delete Notes', 'Return');
+    keyOnWindow('Delete Notes', 'Return');
     await waitUntil('three fewer notes', async () => (await cards(driver)) === before - 2);
 
     await restart();

@@ -15,7 +15,7 @@ function currentTitle(): string {
 }
 
 /** The window's title names the active tab's project; its place, size and tabs are saved as they change. */
-export const windowArea = defineArea((_host, stops) => {
+export const windowArea = defineArea((host, stops) => {
   if (!isInShell()) return;
   let shown: string | null = null;
   const showTitle = () => {
@@ -26,6 +26,9 @@ export const windowArea = defineArea((_host, stops) => {
       .setTitle(title)
       .catch((error) => logFailure("Failed to set window title:", error));
   };
+  stops.add(followWindowSession());
+  // A notes window keeps the title it was opened with: it shows no tab.
+  if (host.window.notes) return;
   showTitle();
-  stops.add(useWorkspaceStore.subscribe(showTitle), useProjectStore.subscribe(showTitle), followWindowSession());
+  stops.add(useWorkspaceStore.subscribe(showTitle), useProjectStore.subscribe(showTitle));
 });
