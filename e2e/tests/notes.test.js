@@ -96,9 +96,11 @@ const cards = (driver) => count(driver, '.notes-panel .note-card');
 
 const NOTES_TITLE = 'Notes - QuillPane';
 
-// Not yet passing here: these were written but not brought to green (on a
-// machine at load 60-90 WebDriver calls in the notes window stalled).
-const NOT_YET = { skip: 'not yet brought to green' };
+/** The board id of the new, empty note whose editor has the focus, once it has. */
+const focusedNewCard = (driver) =>
+  waitUntil('a focused new card', () =>
+    driver.executeScript('const e = document.activeElement; return e?.classList.contains("tiptap") && !e.textContent && e.closest(".note-card").dataset.noteId'),
+  );
 
 describe('notes', () => {
   const dataHome = mkdtempSync(path.join(os.tmpdir(), 'quillpane-notes-'));
@@ -177,9 +179,7 @@ describe('notes', () => {
     await waitUntil('the board', async () => (await count(driver, '.notes-panel')) === 1);
     for (const content of ['# Login bug\nfails on empty password', 'Refactor the parser', 'Snippet: curl flags']) {
       await press(driver, '.notes-panel-add-btn');
-      const id = await waitUntil('a focused new card', () =>
-        driver.executeScript('const e = document.activeElement; return e?.classList.contains("tiptap") && !e.textContent && e.closest(".note-card").dataset.noteId'),
-      );
+      const id = await focusedNewCard(driver);
       await driver.findElement(By.css(`[data-note-id="${id}"] .tiptap`)).sendKeys(...content.split('\n').flatMap((line, i) => (i ? [Key.ENTER, line] : [line])));
       // The category picker: priority and type.
       await driver.findElement(By.css(`[data-note-id="${id}"] .note-card-category-dot`)).click();
@@ -286,13 +286,14 @@ describe('notes', () => {
     await shot(driver, 'notes-editor-attachment.png');
   });
 
-  test('two windows stay in step; a bulk delete of three notes stays deleted after a restart', { ...NOT_YET, timeout: 120_000 }, async () => {
+  test('two windows stay in step; a bulk delete of three notes stays deleted after a restart', { timeout: 120_000 }, async () => {
     let { driver } = app;
     const first = await driver.executeScript('return window.__SHELL__.label');
     const before = await cards(driver);
     const second = await openNotesWindow(driver);
     await press(driver, '.notes-panel-add-btn');
-    await driver.switchTo().activeElement().then((e) => e.sendKeys('from the second window'));
+    const added = await focusedNewCard(driver);
+    await driver.findElement(By.css(`[data-note-id="${added}"] .tiptap`)).sendKeys('from the second window');
     await switchToWindow(driver, first);
     await waitUntil('the note in the first window', async () => /from the second window/.test(await text(driver, '.note-card .tiptap')));
     assert.equal(await cards(driver), before + 1);
@@ -332,7 +333,7 @@ describe('notes', () => {
     assert.ok(!projects.some((p) => p.id === 'p-gone'), 'the deleted project came back');
   });
 
-  test('a note sent to an agent shows Sending..., Running, Done; a silent agent shows No response', { ...NOT_YET, timeout: 150_000 }, async () => {
+  test('a note sent to an agent shows Sending..., Running, Done; a silent agent shows No response', { timeout: 150_000 }, async () => {
     let { driver } = app;
     await switchToWindow(driver, 'main');
     const settings = await invokeOk(driver, 'get_settings');
@@ -351,6 +352,13 @@ describe('notes', () => {
     await invokeOk(driver, 'save_project', { config: agents });
     await invokeOk(driver, 'save_workspaces', { data: { workspaces: [{ id: 'tab-a', projectId: 'p-agent', isActive: true }], activeWorkspaceId: 'tab-a' } });
     await reload(driver);
+    // Each pane's command runs when the user starts it.
+    await waitUntil('both shells', async () => {
+      const screens = await driver.executeScript(() => [...document.querySelectorAll('.xterm-rows')].map((e) => e.textContent));
+      return screens.length === 2 && screens.every((t) => t.includes('$'));
+    }, { within: 30000 });
+    // The run buttons show on hover only.
+    await driver.executeScript(() => document.querySelectorAll('.pane-command-run').forEach((b) => b.click()));
     const foreground = async (pane) => (await invokeOk(driver, 'pty_get_all_foreground_processes'))[`p-agent-${pane}`];
     await waitUntil('both agents running', async () => (await foreground(PANE)) === 'claude' && (await foreground(SILENT_PANE)) === 'aider', { within: 30000, every: 300 });
 
@@ -358,8 +366,10 @@ describe('notes', () => {
     const status = (note) => text(driver, `[data-note-id="builtin:p-agent:${note}"] .note-card-execution-status`);
     const agentButton = (note) => driver.findElement(By.css(`[data-note-id="builtin:p-agent:${note}"] .note-card-agent-dropdown-item, [data-note-id="builtin:p-agent:${note}"] .note-card-agent-btn`));
     const send = async (note, agent) => {
+      // A card's buttons show while the pointer is over it.
+      await driver.actions().move({ origin: await driver.findElement(By.css(`[data-note-id="builtin:p-agent:${note}"]`)) }).perform();
       await (await agentButton(note)).click();
-      await driver.findElement(By.xpath(`//*[@data-note-id="builtin:p-agent:${note}"]//button[contains(@class,'note-card-agent-dropdown-item')][contains(.,'${agent}')]`)).click();
+      await driver.findElement(By.xpath(`//button[contains(@class,'note-card-agent-dropdown-item')][contains(.,'${agent}')]`)).click();
     };
     await send('n-talk', 'Claude');
     const seen = new Set();
@@ -378,15 +388,15 @@ describe('notes', () => {
     await waitUntil('No response', async () => (await status('n-silent')) === 'No response', { within: 15000 });
   });
 
-  test('a notes window of a project open nowhere else opens a project window from its tab', { ...NOT_YET, timeout: 90_000 }, async () => {
+  test('a notes window of a project open nowhere else opens a project window from its tab', { timeout: 90_000 }, async () => {
     const { driver } = app;
     await switchToWindow(driver, 'main');
     await invokeOk(driver, 'save_project', { config: project('p-solo', 'Solo', work, { id: SILENT_PANE }) });
     await openNotesWindow(driver, 'p-solo');
     await reload(driver);
     await waitUntil('the board', async () => (await count(driver, '.notes-panel')) === 1);
-    await driver.findElement(By.xpath("//*[contains(@class,'notes-tab')][.//span[text()='Solo']]")).click();
-    const button = await driver.findElement(By.xpath("//*[contains(@class,'notes-tab')][.//span[text()='Solo']]//button[contains(@class,'notes-tab-status')]"));
+    await driver.findElement(By.xpath("//*[contains(concat(' ', @class, ' '), ' notes-tab ')][.//span[text()='Solo']]")).click();
+    const button = await driver.findElement(By.xpath("//*[contains(concat(' ', @class, ' '), ' notes-tab ')][.//span[text()='Solo']]//button[contains(@class,'notes-tab-status')]"));
     assert.equal(await button.getAttribute('title'), 'Open project in new window');
     await button.click();
     await switchToWindow(driver, (l) => l.startsWith('project-'));

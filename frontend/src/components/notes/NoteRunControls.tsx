@@ -1,5 +1,6 @@
 import { Bot, ChevronDown, Play } from "lucide-react";
 import { useMemo, useRef, useState } from "react";
+import { createPortal } from "react-dom";
 import { useShallow } from "zustand/react/shallow";
 import { agentNameForCommand, agentNameForProcess, agentPanes, panesOf, parseSessionId, type AgentPane, type PaneEntry } from "../../lib/notes/agents";
 import { logFailure } from "../../lib/commands";
@@ -17,7 +18,9 @@ import type { NoteAttachment } from "../../types/projects";
 import { useFloatingPosition } from "./useFloatingPosition";
 
 // The card's ways to send a note to a terminal: the focused one, a chosen
-// pane of the note's project, or a pane that runs an agent.
+// pane of the note's project, or a pane that runs an agent. The menus go to
+// the page's body: inside a card (moved by a transform, clipped by the list)
+// a fixed place is not the window's.
 
 /** The tab a project note targets: the active worktree tab of that project, else the project's. */
 function useTarget(projectId: string | null): { tabKey: string | null; panes: PaneEntry[] } {
@@ -77,6 +80,8 @@ export function NoteRunControls({ boardId, projectId, text, attachments }: Props
   })() : null);
 
   const [menu, setMenu] = useState<"agents" | "panes" | null>(null);
+  const agentButton = useRef<HTMLButtonElement>(null);
+  const agentMenu = useFloatingPosition<HTMLDivElement>(menu === "agents", agentButton, { preferY: "top", alignX: "right" });
   const paneButton = useRef<HTMLButtonElement>(null);
   const paneMenu = useFloatingPosition<HTMLDivElement>(menu === "panes", paneButton, { preferY: "top", alignX: "right" });
   const blank = text.trim() === "";
@@ -125,6 +130,7 @@ export function NoteRunControls({ boardId, projectId, text, attachments }: Props
         agents.length >= 2 && (
           <div className="note-card-agent-group">
             <button
+              ref={agentButton}
               type="button"
               className={`note-card-action-btn note-card-agent-btn${agents.every((a) => a.busy) ? " busy" : agents.some((a) => a.running) ? "" : " stopped"}`}
               title="Send to agent"
@@ -133,27 +139,29 @@ export function NoteRunControls({ boardId, projectId, text, attachments }: Props
             >
               <Bot size={14} />
             </button>
-            {menu === "agents" && (
-              <>
-                <div className="dropdown-backdrop" onMouseDown={() => setMenu(null)} />
-                <div className="note-card-agent-dropdown">
-                  {agents.map((agent) => (
-                    <button
-                      key={agent.paneId}
-                      type="button"
-                      className={`note-card-agent-dropdown-item ${agent.busy ? "busy" : agent.running ? "running" : "stopped"}`}
-                      onClick={() => void sendToPane(agent.paneId)}
-                    >
-                      <span className="note-card-agent-dropdown-name">
-                        {agent.agentName}
-                        {agent.busy ? " (busy)" : ""}
-                      </span>
-                      <span className="note-card-agent-dropdown-label">{agent.paneLabel}</span>
-                    </button>
-                  ))}
-                </div>
-              </>
-            )}
+            {menu === "agents" &&
+              createPortal(
+                <>
+                  <div className="dropdown-backdrop" onMouseDown={() => setMenu(null)} />
+                  <div className="note-card-agent-dropdown" ref={agentMenu}>
+                    {agents.map((agent) => (
+                      <button
+                        key={agent.paneId}
+                        type="button"
+                        className={`note-card-agent-dropdown-item ${agent.busy ? "busy" : agent.running ? "running" : "stopped"}`}
+                        onClick={() => void sendToPane(agent.paneId)}
+                      >
+                        <span className="note-card-agent-dropdown-name">
+                          {agent.agentName}
+                          {agent.busy ? " (busy)" : ""}
+                        </span>
+                        <span className="note-card-agent-dropdown-label">{agent.paneLabel}</span>
+                      </button>
+                    ))}
+                  </div>
+                </>,
+                document.body,
+              )}
           </div>
         )
       )}
@@ -179,31 +187,33 @@ export function NoteRunControls({ boardId, projectId, text, attachments }: Props
             >
               <ChevronDown size={12} />
             </button>
-            {menu === "panes" && (
-              <>
-                <div className="dropdown-backdrop" onMouseDown={() => setMenu(null)} />
-                <div className="note-card-pane-dropdown" ref={paneMenu}>
-                  {panes.map((pane, index) => {
-                    const sessionId = tabKey ? sessionIdOf(tabKey, pane.paneId) : "";
-                    const agent = agentNameForProcess(foreground[sessionId]);
-                    const known = sessionId in foreground;
-                    return (
-                      <button key={pane.paneId} type="button" className="note-card-pane-dropdown-item" onClick={() => void sendToPane(pane.paneId)}>
-                        <span className="note-card-pane-dropdown-index">{index + 1}</span>
-                        <span className="note-card-pane-dropdown-label">{pane.label || `Pane ${index + 1}`}</span>
-                        {agent ? (
-                          <span className="note-card-pane-dropdown-agent">{agent}</span>
-                        ) : pane.command ? (
-                          <span className={`note-card-pane-dropdown-cmd${known ? (foreground[sessionId] ? " running" : " stopped") : ""}`}>
-                            {pane.command}
-                          </span>
-                        ) : null}
-                      </button>
-                    );
-                  })}
-                </div>
-              </>
-            )}
+            {menu === "panes" &&
+              createPortal(
+                <>
+                  <div className="dropdown-backdrop" onMouseDown={() => setMenu(null)} />
+                  <div className="note-card-pane-dropdown" ref={paneMenu}>
+                    {panes.map((pane, index) => {
+                      const sessionId = tabKey ? sessionIdOf(tabKey, pane.paneId) : "";
+                      const agent = agentNameForProcess(foreground[sessionId]);
+                      const known = sessionId in foreground;
+                      return (
+                        <button key={pane.paneId} type="button" className="note-card-pane-dropdown-item" onClick={() => void sendToPane(pane.paneId)}>
+                          <span className="note-card-pane-dropdown-index">{index + 1}</span>
+                          <span className="note-card-pane-dropdown-label">{pane.label || `Pane ${index + 1}`}</span>
+                          {agent ? (
+                            <span className="note-card-pane-dropdown-agent">{agent}</span>
+                          ) : pane.command ? (
+                            <span className={`note-card-pane-dropdown-cmd${known ? (foreground[sessionId] ? " running" : " stopped") : ""}`}>
+                              {pane.command}
+                            </span>
+                          ) : null}
+                        </button>
+                      );
+                    })}
+                  </div>
+                </>,
+                document.body,
+              )}
           </>
         )}
       </div>

@@ -55,6 +55,7 @@ beforeEach(() => {
 afterEach(() => {
   cleanup();
   vi.unstubAllGlobals();
+  window.history.replaceState(null, "", "/");
 });
 
 const tab = (name: string) => screen.getByText(name, { selector: ".notes-tab-name" });
@@ -126,5 +127,32 @@ describe("notes panel", () => {
     await settle();
     expect(screen.getByText("2 selected")).toBeInTheDocument();
     expect([...useNoteSelectionStore.getState().selectedNoteIds].sort()).toEqual(["builtin:p-api:a1", "builtin:p-web:w1"]);
+  });
+
+  it.each([
+    [
+      "open only in this notes window: its tab opens a project window",
+      [["main", "p-web"], ["notes-1", "p-api"]],
+      "Open project in new window",
+      ["create_window", { projectId: "p-api", projectName: "Api" }],
+    ],
+    [
+      "open in a project window too: its tab goes there",
+      [["main", "p-web"], ["notes-1", "p-api"], ["project-2", "p-api"]],
+      "Focus project window",
+      ["navigate_to_tab", { windowLabel: "project-2", tabId: "p-api" }],
+    ],
+  ])("a notes window's own project, %s", async (_what, order, title, [command, args]) => {
+    window.history.replaceState(null, "", "/?notes=true&project=p-api");
+    useProjectStore.setState({ projects: [project({ id: "p-web", name: "Web" }), project({ id: "p-api", name: "Api" })] });
+    fixture.shell.handle("registry_get_global_tab_order", () => order);
+    await open();
+    const tab = screen.getByText("Api", { selector: ".notes-tab-name" }).closest(".notes-tab")!;
+    expect(tab).toHaveClass("active");
+    const status = tab.querySelector(".notes-tab-status")!;
+    expect(status).toHaveAttribute("title", title);
+    fireEvent.click(status);
+    await settle();
+    expect(fixture.shell.calls.filter((c) => c.cmd === command).map((c) => c.args)).toEqual([args]);
   });
 });

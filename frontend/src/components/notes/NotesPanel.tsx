@@ -9,7 +9,7 @@ import { useClickOutside } from "../../hooks/useClickOutside";
 import { isInShell } from "../../lib/env";
 import { listenForTabOrder, type TabOrderEntry } from "../../lib/notices";
 import { UNASSIGNED, parseBoardId, sortNotes, valuesFromFilters, boardIdOf } from "../../lib/notes/boardNotes";
-import { columnLayout, frozenOrder, openTabWindows, panelTabs, type PanelTab } from "../../lib/notes/panelTabs";
+import { columnLayout, frozenOrder, openTabs as openTabsOf, panelTabs, type OpenTabs, type PanelTab } from "../../lib/notes/panelTabs";
 import { invoke } from "../../lib/shell/core";
 import { getUrlProjectId } from "../../lib/windowKind";
 import { useNoteSelectionStore } from "../../stores/noteSelectionStore";
@@ -35,12 +35,16 @@ const SORT_LABELS: [NotesSortBy, string][] = [
   ["title", "Title"],
 ];
 
-/** Window labels by tab key, re-read at start and on every tab-order notice. */
-function useOpenTabs(): Map<string, string> {
-  const [open, setOpen] = useState<Map<string, string>>(new Map());
+/**
+ * The tab keys open anywhere and the windows that show them, re-read at start
+ * and on every tab-order notice; `read` once the first answer (or failure) came.
+ */
+function useOpenTabs(): OpenTabs & { read: boolean } {
+  const [open, setOpen] = useState({ keys: [] as string[], windows: new Map<string, string>(), read: !isInShell() });
   useEffect(() => {
-    const take = (order: TabOrderEntry[]) => setOpen(openTabWindows(order));
-    if (isInShell()) invoke<TabOrderEntry[]>("registry_get_global_tab_order").then(take, () => {});
+    const take = (order: TabOrderEntry[]) => setOpen({ ...openTabsOf(order), read: true });
+    if (isInShell())
+      invoke<TabOrderEntry[]>("registry_get_global_tab_order").then(take, () => setOpen((o) => ({ ...o, read: true })));
     let stop: (() => void) | null = null;
     let stopped = false;
     void listenForTabOrder(take).then((fn) => (stopped ? fn() : (stop = fn)));
@@ -115,13 +119,14 @@ export function NotesPanel() {
   useClickOutside([menuRef], () => setMenu(null), menu !== null);
 
   const tabs = useMemo(
-    () => panelTabs(projects, groups, [...openTabs.keys()], board.pinnedProjectIds),
+    () => panelTabs(projects, groups, openTabs.keys, board.pinnedProjectIds),
     [projects, groups, openTabs, board.pinnedProjectIds],
   );
   const tabIds = tabs.map((t) => t.id);
+  // Not before the open tabs were read: the address's project may be listed only as open.
   useEffect(() => {
-    if (activeTab !== ALL && projects.length + groups.length > 0 && !tabIds.includes(activeTab)) setActiveTab(ALL);
-  }, [activeTab, tabIds.join(","), projects.length, groups.length]); // eslint-disable-line react-hooks/exhaustive-deps
+    if (openTabs.read && activeTab !== ALL && projects.length + groups.length > 0 && !tabIds.includes(activeTab)) setActiveTab(ALL);
+  }, [openTabs.read, activeTab, tabIds.join(","), projects.length, groups.length]); // eslint-disable-line react-hooks/exhaustive-deps
   const owner = tabs.find((t) => t.id === activeTab);
 
   // Every note, narrowed by search, categories, star and tab, then ordered.
@@ -223,7 +228,7 @@ export function NotesPanel() {
     ...groups.filter((g) => !tabIds.includes(g.id)).map((g) => ({ kind: "G", id: g.id, name: g.name })),
     ...projects.filter((p) => !tabIds.includes(p.id)).map((p) => ({ kind: "P", id: p.id, name: p.name })),
   ];
-  const noProjectOpen = projects.length > 0 && ![...openTabs.keys()].some((k) => projects.some((p) => p.id === k));
+  const noProjectOpen = projects.length > 0 && ![...openTabs.windows.keys()].some((k) => projects.some((p) => p.id === k));
   const expandedNote = expanded ? notes.find((n) => n.id === expanded) : undefined;
   const emptyText = board.searchQuery ? "No matching notes" : starredOnly ? "No notes starred yet" : "No notes found";
   const showStarter = owner && notes.length === 0 && !board.searchQuery;
@@ -240,7 +245,7 @@ export function NotesPanel() {
               <span className="notes-tab-name">All</span>
             </button>
             {tabs.map((tab) => {
-              const openIn = tab.kind === "project" ? openTabs.get(tab.id) : undefined;
+              const openIn = tab.kind === "project" ? openTabs.windows.get(tab.id) : undefined;
               return (
                 <div
                   key={tab.id}

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { ProjectConfig, ProjectGroup } from "../../types/projects";
-import { columnLayout, frozenOrder, openTabWindows, panelTabs } from "./panelTabs";
+import { columnLayout, frozenOrder, openTabs, panelTabs } from "./panelTabs";
 
 const note = { id: "n", content: "", createdAt: "", updatedAt: "" };
 const project = (id: string, extra: Partial<ProjectConfig> = {}) =>
@@ -9,14 +9,16 @@ const group = (id: string, extra: Partial<ProjectGroup> = {}) =>
   ({ id, name: id.toUpperCase(), createdAt: "", updatedAt: "", ...extra }) as ProjectGroup;
 
 describe("open tabs", () => {
-  it("keeps each key once with its first window, never a notes window's hidden tab", () => {
-    const open = openTabWindows([
+  it("lists each key once, a notes window's too, with its first window that is no notes window", () => {
+    const open = openTabs([
       ["main", "a"],
       ["notes-17", "b"],
+      ["notes-18", "c"],
       ["project-2", "a"],
       ["project-3", "c"],
     ]);
-    expect([...open]).toEqual([
+    expect(open.keys).toEqual(["a", "b", "c"]);
+    expect([...open.windows]).toEqual([
       ["a", "main"],
       ["c", "project-3"],
     ]);

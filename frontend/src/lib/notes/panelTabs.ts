@@ -4,15 +4,22 @@ import type { ProjectConfig, ProjectGroup } from "../../types/projects";
 // The tabs of the notes window's board: which projects are open where, and
 // which owners get a tab.
 
-/**
- * Each tab key once, in the registry's order, with the first window that
- * shows it. A notes window's own hidden tab does not make a project open:
- * "Focus project window" must reach a window that shows the project.
- */
-export function openTabWindows(order: TabOrderEntry[]): Map<string, string> {
-  const open = new Map<string, string>();
-  for (const [label, key] of order) if (!label.startsWith("notes-") && !open.has(key)) open.set(key, label);
-  return open;
+export interface OpenTabs {
+  /** Each tab key once, in the registry's order: a notes window's own project counts, so it has a tab. */
+  keys: string[];
+  /**
+   * The first window that shows each key. A notes window's hidden tab does
+   * not make a project open: "Focus project window" must reach a window that
+   * shows the project.
+   */
+  windows: Map<string, string>;
+}
+
+export function openTabs(order: TabOrderEntry[]): OpenTabs {
+  const keys = [...new Set(order.map(([, key]) => key))];
+  const windows = new Map<string, string>();
+  for (const [label, key] of order) if (!label.startsWith("notes-") && !windows.has(key)) windows.set(key, label);
+  return { keys, windows };
 }
 
 export interface PanelTab {
