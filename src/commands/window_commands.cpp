@@ -2,6 +2,7 @@
 #include "commands/command_lists.hpp"
 #include "lib/windows/cursor_follow.hpp"
 #include "lib/windows/ghost_window.hpp"
+#include "lib/windows/pane_transfer.hpp"
 #include "lib/registry.hpp"
 #include "lib/registry_queries.hpp"
 #include "lib/windows/run_in_pane.hpp"
@@ -166,7 +167,23 @@ void transfer_pane_to_window(App& app, shell::Invocation& call) {
   windows::PaneTransfer transfer;
   std::tie(transfer.source_project_id, transfer.pane_id, transfer.old_session_id, transfer.new_session_id,
            transfer.source_window, transfer.target_window, transfer.pane_data) = std::move(*read);
-  reply(call, windows::transfer_pane_to_window(app.shell, transfer));
+  windows::transfer_pane_to_window(app.shell, transfer, reply_later(call));
+}
+
+void take_transferred_pane(App&, shell::Invocation& call) {
+  args::Reader in(call.command, call.args);
+  auto read = in.read(args::req<std::string>("transferId"), args::req<std::string>("sessionId"));
+  if (!read) return reply_error(call, read.error());
+  auto& [transfer_id, session_id] = *read;
+  reply(call, windows::take_transferred_pane(call.window, transfer_id, session_id));
+}
+
+void finish_pane_transfer(App& app, shell::Invocation& call) {
+  args::Reader in(call.command, call.args);
+  auto read = in.read(args::req<std::string>("transferId"), args::req<bool>("inserted"));
+  if (!read) return reply_error(call, read.error());
+  auto& [transfer_id, inserted] = *read;
+  reply(call, windows::finish_pane_transfer(app.shell, call.window, transfer_id, inserted));
 }
 
 // Drag ghost and cursor follow.
@@ -251,6 +268,8 @@ dispatcher::CommandList window_commands() {
       {"get_window_at_position", Mode::Async, get_window_at_position, {}},
       {"transfer_tab_to_window", Mode::Async, transfer_tab_to_window, {}},
       {"transfer_pane_to_window", Mode::Async, transfer_pane_to_window, {}},
+      {"take_transferred_pane", Mode::Sync, take_transferred_pane, {}},
+      {"finish_pane_transfer", Mode::Sync, finish_pane_transfer, {}},
       {"create_ghost_window", Mode::Async, create_ghost_window, {}},
       {"destroy_ghost_window", Mode::Sync, destroy_ghost_window, {}},
       {"start_cursor_follow", Mode::Async, start_cursor_follow, {}},

@@ -110,6 +110,8 @@ const std::vector<Shape>& shapes() {
       {"transfer_pane_to_window",
        {{"sourceProjectId", Str}, {"paneId", Str}, {"oldSessionId", Str}, {"newSessionId", Str},
         {"sourceWindow", Str}, {"targetWindow", Str}, {"paneData", Str}}},
+      {"take_transferred_pane", {{"transferId", Str}, {"sessionId", Str}}},
+      {"finish_pane_transfer", {{"transferId", Str}, {"inserted", Bool}}},
       {"create_ghost_window",
        {{"name", Str}, {"index", U32}, {"color", OptStr}, {"theme", OptStr}, {"cssVars", OptStr}, {"width", F64},
         {"height", F64}, {"x", F64}, {"y", F64}}},
@@ -566,7 +568,7 @@ TEST_F(DispatcherFuzz, MalformedArgumentsAreAnsweredByEveryCommandFromEveryWindo
   const uint64_t seed = env_number("QUILLPANE_FUZZ_SEED", 20240611);
   const uint64_t rounds = env_number("QUILLPANE_FUZZ_ROUNDS", 30);
   SCOPED_TRACE("QUILLPANE_FUZZ_SEED=" + std::to_string(seed));
-  ASSERT_EQ(shapes().size(), 84u);
+  ASSERT_EQ(shapes().size(), 86u);
   Generator gen(seed);
 
   struct Pending {
@@ -627,7 +629,7 @@ TEST_F(DispatcherFuzz, MalformedArgumentsAreAnsweredByEveryCommandFromEveryWindo
 TEST_F(DispatcherFuzz, EveryTableNameIsServedAndNearMissesAreNotFound) {
   std::set<std::string> names;
   for (const auto& s : shapes()) names.insert(s.name);
-  ASSERT_EQ(names.size(), 84u);
+  ASSERT_EQ(names.size(), 86u);
   for (const auto& shape : shapes()) {
     const std::string name = shape.name;
     // Without arguments every command of the left-out list stops at its first key.

@@ -63,23 +63,4 @@ Status transfer_tab_to_window(shell::Shell& shell, const TabTransfer& transfer) 
   return {};
 }
 
-Status transfer_pane_to_window(shell::Shell& shell, const PaneTransfer& transfer) {
-  log()->debug("[transfer_pane] pane={} from={} to={} session {} -> {}", transfer.pane_id,
-               transfer.source_window, transfer.target_window, transfer.old_session_id,
-               transfer.new_session_id);
-  if (auto* manager = pty::PTY_MANAGER.get()) {
-    if (auto renamed = manager->rename_session(transfer.old_session_id, transfer.new_session_id); !renamed)
-      return renamed;
-    manager->set_session_window(transfer.new_session_id, transfer.target_window);
-  }
-  const nlohmann::json received{{"newSessionId", transfer.new_session_id},
-                                {"oldSessionId", transfer.old_session_id},
-                                {"paneData", transfer.pane_data},
-                                {"paneId", transfer.pane_id},
-                                {"sourceProjectId", transfer.source_project_id}};
-  TRY(shell.emit_to(transfer.target_window, "pane-receive", received));
-  const nlohmann::json removed{{"paneId", transfer.pane_id}, {"sourceProjectId", transfer.source_project_id}};
-  return shell.emit_to(transfer.source_window, "pane-remove", removed);
-}
-
 }  // namespace quillpane::windows

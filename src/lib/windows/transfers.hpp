@@ -1,6 +1,6 @@
 #pragma once
-// Moving a tab or one terminal pane from one open window to another while
-// their shells keep running.
+// Moving a tab from one open window to another while its shells keep
+// running (one pane: pane_transfer.hpp).
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,19 +22,5 @@ struct TabTransfer {
 // Claims the tab for the target, hands it the sessions, sends "tab-receive"
 // to the target and "tab-close" to the source, then focuses the target.
 Status transfer_tab_to_window(shell::Shell& shell, const TabTransfer& transfer);
-
-struct PaneTransfer {
-  std::string source_project_id;
-  std::string pane_id;
-  std::string old_session_id;
-  std::string new_session_id;
-  std::string source_window;
-  std::string target_window;
-  std::string pane_data;  // the pane as JSON text, passed on unread
-};
-
-// Renames the session, makes the target its owner, sends "pane-receive" to
-// the target and "pane-remove" to the source.
-Status transfer_pane_to_window(shell::Shell& shell, const PaneTransfer& transfer);
 
 }  // namespace quillpane::windows

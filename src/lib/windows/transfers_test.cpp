@@ -83,35 +83,5 @@ TEST_F(TransfersTest, SourceComesFromTheRegistryWhenNotGiven) {
   EXPECT_TRUE(call("main", "transfer_tab_to_window", {{"projectId", "P"}, {"sourceWindow", "main"}, {"targetWindow", "group-2"}}).ok);
 }
 
-TEST_F(TransfersTest, PaneMovesUnderItsNewSessionId) {
-  ASSERT_TRUE(manager().spawn("P-old", dir.path().string(), 80, 24, shell, "project-s-1", "/bin/sh"));
-  const std::string pane_data = R"({"id":"1","label":"x"})";
-  auto answer = call("main", "transfer_pane_to_window",
-                     {{"sourceProjectId", "P"}, {"paneId", "1"}, {"oldSessionId", "P-old"}, {"newSessionId", "Q-new"},
-                      {"sourceWindow", "project-s-1"}, {"targetWindow", "group-2"}, {"paneData", pane_data}});
-  ASSERT_TRUE(answer.ok) << answer.value;
-  EXPECT_FALSE(manager().exists("P-old"));
-  EXPECT_TRUE(manager().exists("Q-new"));
-  EXPECT_EQ(manager().get_session_window("Q-new"), "group-2");
-  EXPECT_EQ(sent(), (Sent{{"group-2 pane-receive",
-                           R"({"newSessionId":"Q-new","oldSessionId":"P-old","paneData":"{\"id\":\"1\",\"label\":\"x\"}","paneId":"1","sourceProjectId":"P"})"},
-                          {"project-s-1 pane-remove", R"({"paneId":"1","sourceProjectId":"P"})"}}));
-  EXPECT_FALSE(shell.window("group-2")->focused);
-
-  shell.clear_events();
-  auto missing = call("main", "transfer_pane_to_window",
-                      {{"sourceProjectId", "P"}, {"paneId", "1"}, {"oldSessionId", "nope"}, {"newSessionId", "x"},
-                       {"sourceWindow", "a"}, {"targetWindow", "b"}, {"paneData", "{}"}});
-  EXPECT_FALSE(missing.ok);
-  EXPECT_EQ(missing.value, "Session nope not found");
-  EXPECT_TRUE(sent().empty());
-
-  auto object = call("main", "transfer_pane_to_window",
-                     {{"sourceProjectId", "P"}, {"paneId", "1"}, {"oldSessionId", "Q-new"}, {"newSessionId", "Q-new"},
-                      {"sourceWindow", "a"}, {"targetWindow", "b"}, {"paneData", {{"id", "1"}}}});
-  EXPECT_FALSE(object.ok);
-  EXPECT_EQ(object.value.rfind("invalid args `paneData` for command `transfer_pane_to_window`: ", 0), 0u);
-}
-
 }  // namespace
 }  // namespace quillpane::windows

@@ -57,6 +57,8 @@ interface PaneTransfer {
   newSessionId: string;
   oldSessionId: string;
   sourceProjectId: string;
+  /** Names the transfer when the pane is taken and when it is in place. */
+  transferId: string;
 }
 
 interface PaneRemoval {
@@ -271,6 +273,8 @@ export function usePaneDrag({ tabKey, rootPath, layout, saveLayout, focusPane, r
       return;
     }
     const sessionId = sessionIdOf(key, drag.paneId);
+    // Answered once the target has the pane in place; a target that cannot take
+    // it, or says nothing in time, fails the call and the pane stays here.
     await invoke("transfer_pane_to_window", {
       sourceProjectId: key,
       paneId: drag.paneId,
@@ -398,33 +402,51 @@ export function usePaneDrag({ tabKey, rootPath, layout, saveLayout, focusPane, r
       ),
       own.listen<PaneTransfer>("pane-receive", async ({ payload }) => {
         if (!mine()) return;
+        const { transferId } = payload;
+        const decline = () => invoke("finish_pane_transfer", { transferId, inserted: false }).catch(() => {});
+        let received: PaneData;
         try {
           const data: unknown = JSON.parse(payload.paneData);
           if (!data || typeof data !== "object" || typeof (data as PaneData).id !== "string") {
             console.error("Invalid pane-receive data shape");
-            return;
+            return void decline();
           }
-          const received = data as PaneData;
-          const { tabKey: key, layout: current, saveLayout: save } = latest.current;
-          // The moved shell goes on under this tab's name for it: same process, same output.
-          const ownSession = sessionIdOf(key, received.id);
-          if (payload.newSessionId !== ownSession) {
-            await invoke("pty_rename_session", { oldSessionId: payload.newSessionId, newSessionId: ownSession });
-          }
-          const pane: PaneNode = {
-            type: "pane",
-            id: received.id,
-            ...(received.label !== undefined ? { label: received.label } : {}),
-            ...(received.command !== undefined ? { command: received.command } : {}),
-          };
-          const layoutNow = current();
-          const at = receivedHover.current ?? { paneId: getAllPanes(layoutNow.root)[0]?.id ?? "", zone: "right" };
-          receivedHover.current = null;
-          save({ ...layoutNow, root: insertExternalPane(layoutNow.root, at.paneId, pane, at.zone) });
-          setActiveDragId(null);
-          setDropTarget(null);
+          received = data as PaneData;
         } catch (error) {
           logFailure("Failed to handle pane-receive:", error);
+          return void decline();
+        }
+        const { tabKey: key, layout: current, saveLayout: save } = latest.current;
+        try {
+          // The moved shell goes on under this tab's name for it: same process, same output.
+          await invoke("take_transferred_pane", { transferId, sessionId: sessionIdOf(key, received.id) });
+        } catch (error) {
+          return logFailure("Failed to handle pane-receive:", error);
+        }
+        const pane: PaneNode = {
+          type: "pane",
+          id: received.id,
+          ...(received.label !== undefined ? { label: received.label } : {}),
+          ...(received.command !== undefined ? { command: received.command } : {}),
+        };
+        const at = receivedHover.current;
+        receivedHover.current = null;
+        setActiveDragId(null);
+        setDropTarget(null);
+        try {
+          const layoutNow = current();
+          const place = at ?? { paneId: getAllPanes(layoutNow.root)[0]?.id ?? "", zone: "right" };
+          save({ ...layoutNow, root: insertExternalPane(layoutNow.root, place.paneId, pane, place.zone) });
+        } catch (error) {
+          logFailure("Failed to handle pane-receive:", error);
+          return void decline();
+        }
+        // The source lets the pane go only now; a transfer that ended meanwhile left the shell there.
+        try {
+          await invoke("finish_pane_transfer", { transferId, inserted: true });
+        } catch (error) {
+          logFailure("Failed to handle pane-receive:", error);
+          save(withoutPane(current(), received.id));
         }
       }),
       own.listen<PaneRemoval>("pane-remove", ({ payload }) => {
