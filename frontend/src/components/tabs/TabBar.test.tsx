@@ -210,10 +210,12 @@ describe("TabBar reorder by drag", () => {
     expect(document.querySelector(".tab-bar.is-dragging")).not.toBeNull();
     expect(tabEl("t1").classList.contains("dragging")).toBe(true);
     expect(document.querySelector(".tab-drag-ghost")).not.toBeNull();
+    expect(document.querySelectorAll(".tab[title]")).toHaveLength(0);
     pointer("pointerUp", window, x);
     await act(settle);
     expect(order()).toEqual(expected);
     expect(document.querySelector(".tab-bar.is-dragging, .tab-drag-ghost")).toBeNull();
+    expect(document.querySelectorAll(".tab[title]")).toHaveLength(3);
   });
 
   it("takes a press that moved 5 px as a click, and a drag's release as no click", async () => {

@@ -201,7 +201,8 @@ export function TabBar({ projects, groups, overlayActive, onTabClick, onNewTab, 
                 data-workspace-id={tab.id}
                 className={classes.join(" ")}
                 style={withColor(info.highlightColor)}
-                title={tabTooltip(project, switchKeys, info.tabIndex)}
+                // No tooltip while a tab is held: it would follow the drag and cover the drop places.
+                title={dragging ? undefined : tabTooltip(project, switchKeys, info.tabIndex)}
                 onPointerDown={(event) => drag.onPointerDown(event, tab.id)}
                 onClick={() => {
                   if (dragging) return;
