@@ -53,6 +53,9 @@ Result<std::string> create_project_window(shell::Shell& shell, const ProjectWind
       label, project_window_url(request.project_id, request.is_temporary.value_or(false), request.worktree_id),
       titled(request.project_name));
   options.visible = !placed;
+  // A window placed under the pointer comes up during a drag: the keyboard stays
+  // with the window the drag began in, which hears its Escape.
+  if (placed) options.focus = false;
   if (auto built = shell.create_window(options); !built) {
     handover.undo();
     return err(built.error());

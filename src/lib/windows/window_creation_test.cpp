@@ -61,11 +61,13 @@ TEST_F(WindowCreationTest, WorktreeTemporaryAndPositionedProjectWindows) {
   EXPECT_EQ(registry().get_owner("wt-1"), label);  // the tab key, not the project
   EXPECT_EQ(registry().get_owner("abc"), std::nullopt);
   EXPECT_FALSE(w->visible);  // its caller shows it
+  EXPECT_FALSE(w->options.focus);  // the drag's window keeps the keyboard
   EXPECT_EQ(w->position, (shell::PhysicalPosition{100, 0}));
 
   // Only one coordinate: visible, not moved.
   auto other = created_label(call("main", "create_window", {{"projectId", "abc"}, {"projectName", "A"}, {"x", 5}}));
   EXPECT_TRUE(shell.window(other)->visible);
+  EXPECT_TRUE(shell.window(other)->options.focus);
   EXPECT_FALSE(shell.window(other)->options.position);
   EXPECT_NE(other, label);
 }

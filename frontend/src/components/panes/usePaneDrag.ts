@@ -298,7 +298,7 @@ export function usePaneDrag({ tabKey, rootPath, layout, saveLayout, focusPane, r
     });
     const newSessionId = sessionIdOf(project.id, pane.id);
     await invoke("pty_rename_session", { oldSessionId: sessionIdOf(key, pane.id), newSessionId });
-    // A window made at a point starts hidden (a dragged tab's window shows on its first move): show it.
+    // A window made at a point starts hidden and unfocused (a dragged tab's window shows on its first move): show and focus it.
     const label = await invoke<string>("create_window", {
       projectId: project.id,
       projectName: project.name,
@@ -308,6 +308,7 @@ export function usePaneDrag({ tabKey, rootPath, layout, saveLayout, focusPane, r
       y: drag.screen?.y ?? null,
     });
     await new ShellWindow(label).show();
+    await invoke("focus_window", { windowLabel: label }).catch(() => {});
     save(withoutPane(current(), pane.id));
   };
 

@@ -219,12 +219,13 @@ export function useTabDrag(
     if (label) await invoke("destroy_ghost_window", { windowLabel: label }).catch(() => {});
   };
 
-  /** Shows a detached window that stays and lets it take clicks. */
+  /** Shows a detached window that stays, lets it take clicks and gives it the keyboard (it came up without). */
   const releaseDetached = async (drag: Drag) => {
     if (!drag.detachedLabel) return;
     const detached = new ShellWindow(drag.detachedLabel);
     await detached.show().catch(() => {});
     await detached.setIgnoreCursorEvents(false).catch(() => {});
+    await invoke("focus_window", { windowLabel: drag.detachedLabel }).catch(() => {});
   };
 
   // While detached: which window is under the cursor, and is it our own bar?
