@@ -197,3 +197,62 @@ export function keyOnWindow(title, keys) {
   xdotool('search', '--sync', '--onlyvisible', '--name', `^${title}$`, 'windowfocus', '--sync');
   xdotool('key', keys);
 }
+
+// Dragging with the real pointer, and the shells that must survive it.
+
+/** The whole X screen, the windows above the pages (a drag ghost) included. */
+export function screenShot(name) {
+  mkdirSync(artifacts, { recursive: true });
+  execFileSync('/usr/bin/python3', [path.resolve(import.meta.dirname, 'tools/screen_shot.py'), path.join(artifacts, name)]);
+}
+
+/** The screen point (physical pixels) of the centre of the element, in the current window. */
+export async function screenPointOf(driver, css) {
+  const answer = await inPage(driver, async (c) => {
+    const box = document.querySelector(c).getBoundingClientRect();
+    const inner = await window.__SHELL__.invoke('plugin:window|inner_position', { label: window.__SHELL__.label });
+    const scale = window.devicePixelRatio || 1;
+    return { x: Math.round(inner.x + (box.left + box.width / 2) * scale), y: Math.round(inner.y + (box.top + box.height / 2) * scale) };
+  }, css);
+  assert.equal(answer.ok, true, answer.error);
+  return answer.value;
+}
+
+/** Presses the left button at `from`, moves through `path` in small steps as a hand does, and runs `during` before releasing. */
+export async function dragWithPointer(from, path, during = async () => {}) {
+  xdotool('mousemove', String(from.x), String(from.y));
+  await sleep(150);
+  xdotool('mousedown', '1');
+  let at = from;
+  for (const to of path) {
+    const steps = Math.max(1, Math.ceil(Math.hypot(to.x - at.x, to.y - at.y) / 20));
+    for (let i = 1; i <= steps; i++) {
+      xdotool('mousemove', String(Math.round(at.x + ((to.x - at.x) * i) / steps)), String(Math.round(at.y + ((to.y - at.y) * i) / steps)));
+      await sleep(30);
+    }
+    at = to;
+    await sleep(150);
+  }
+  await during();
+  xdotool('mouseup', '1');
+}
+
+/** The shell's PID in a session, asked by typing into it from the window that owns it. */
+export async function shellPid(driver, sessionId, mark) {
+  // A pane just shown may still be starting its shell: wait for its prompt.
+  await waitUntil(`the prompt in ${sessionId}`, async () => {
+    const answer = await invoke(driver, 'pty_get_scrollback', { sessionId });
+    return answer.ok && /[$#] $/.test(answer.value);
+  }, { within: 20000, every: 200 });
+  await invokeOk(driver, 'pty_write', { sessionId, data: `echo ${mark}-$$\n` });
+  let scrollback = '';
+  try {
+    return await waitUntil(`the PID in ${sessionId}`, async () => {
+      scrollback = await invokeOk(driver, 'pty_get_scrollback', { sessionId });
+      // The output line, not the typed one (which reads "$$").
+      return new RegExp(`${mark}-(\\d+)\r?\n`).exec(scrollback)?.[1];
+    });
+  } catch (e) {
+    throw new Error(`${e.message}; the scrollback ends ${JSON.stringify(scrollback.slice(-300))}`);
+  }
+}

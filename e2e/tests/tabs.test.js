@@ -1,21 +1,25 @@
 // Tabs as a user moves them: the command palette, reordering and dragging
 // tabs with the real pointer (xdotool), between windows and back.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { inPage, launch, waitForPage } from '../harness.js';
 import {
   count,
+  dragWithPointer,
+  git,
   inWindow,
   invoke,
   invokeOk,
   keyOnWindow,
   openProjectInMain,
   project,
+  screenPointOf,
+  screenShot,
   screenshot,
+  shellPid,
   sleep,
   startWindowManager,
   switchToWindow,
@@ -41,62 +45,6 @@ async function pickFromPalette(driver, query, label) {
 }
 
 const tabNames = (driver) => text(driver, '.tab-bar .tab-list .tab-name');
-
-/** The whole X screen, the windows above the pages (a drag ghost) included. */
-function screenShot(name) {
-  execFileSync('/usr/bin/python3', [path.resolve(import.meta.dirname, '../tools/screen_shot.py'), path.join(artifacts, name)]);
-}
-
-/** The screen point (physical pixels) of the centre of the element, in the current window. */
-async function screenPointOf(driver, css) {
-  const answer = await inPage(driver, async (c) => {
-    const box = document.querySelector(c).getBoundingClientRect();
-    const inner = await window.__SHELL__.invoke('plugin:window|inner_position', { label: window.__SHELL__.label });
-    const scale = window.devicePixelRatio || 1;
-    return { x: Math.round(inner.x + (box.left + box.width / 2) * scale), y: Math.round(inner.y + (box.top + box.height / 2) * scale) };
-  }, css);
-  assert.equal(answer.ok, true, answer.error);
-  return answer.value;
-}
-
-/** Presses the left button at `from`, moves through `path` in small steps as a hand does, and runs `during` before releasing. */
-async function dragWithPointer(from, path, during = async () => {}) {
-  xdotool('mousemove', String(from.x), String(from.y));
-  await sleep(150);
-  xdotool('mousedown', '1');
-  let at = from;
-  for (const to of path) {
-    const steps = Math.max(1, Math.ceil(Math.hypot(to.x - at.x, to.y - at.y) / 20));
-    for (let i = 1; i <= steps; i++) {
-      xdotool('mousemove', String(Math.round(at.x + ((to.x - at.x) * i) / steps)), String(Math.round(at.y + ((to.y - at.y) * i) / steps)));
-      await sleep(30);
-    }
-    at = to;
-    await sleep(150);
-  }
-  await during();
-  xdotool('mouseup', '1');
-}
-
-/** The shell's PID in a session, asked by typing into it from the window that owns it. */
-async function shellPid(driver, sessionId, mark) {
-  // A pane just shown may still be starting its shell: wait for its prompt.
-  await waitUntil(`the prompt in ${sessionId}`, async () => {
-    const answer = await invoke(driver, 'pty_get_scrollback', { sessionId });
-    return answer.ok && /[$#] $/.test(answer.value);
-  }, { within: 20000, every: 200 });
-  await invokeOk(driver, 'pty_write', { sessionId, data: `echo ${mark}-$$\n` });
-  let scrollback = '';
-  try {
-    return await waitUntil(`the PID in ${sessionId}`, async () => {
-      scrollback = await invokeOk(driver, 'pty_get_scrollback', { sessionId });
-      // The output line, not the typed one (which reads "$$").
-      return new RegExp(`${mark}-(\\d+)\r?\n`).exec(scrollback)?.[1];
-    });
-  } catch (e) {
-    throw new Error(`${e.message}; the scrollback ends ${JSON.stringify(scrollback.slice(-300))}`);
-  }
-}
 
 const mainOrder = async (driver) => (await invokeOk(driver, 'get_workspaces')).workspaces.map((t) => t.projectId);
 const globalOrder = async (driver) => (await invokeOk(driver, 'registry_get_global_tab_order')).map(([label, key]) => `${label}:${key}`);
@@ -335,5 +283,108 @@ describe('tabs', () => {
     await inWindow(driver, notes, async () => assert.equal(await count(driver, '.pane-leaf'), 0));
     assert.equal(await shellPid(driver, 'p-stay-a', 'a2'), pid);
     await inWindow(driver, notes, () => invoke(driver, 'close_window'));
+  });
+  test('Escape while a tab is pulled out brings it back: same shell, the pulled-out window gone', { timeout: 120_000 }, async () => {
+    const { driver } = app;
+    const session = 'p-gamma-p-gamma-pane';
+    const pid = await shellPid(driver, session, 'esc');
+    const tabsBefore = (await tabNames(driver)).split('\n');
+    const at = await inPage(driver, () => {
+      const tab = [...document.querySelectorAll('.tab-list .tab')].find((t) => t.querySelector('.tab-name').textContent === 'Gamma');
+      return tab.getAttribute('data-workspace-id');
+    });
+    const from = await screenPointOf(driver, `.tab-list .tab[data-workspace-id="${at.value}"]`);
+    const before = await windowLabels(driver);
+    let pulled;
+    await dragWithPointer(from, [{ x: from.x + 10, y: from.y + 50 }, { x: from.x + 40, y: from.y + 110 }], async () => {
+      pulled = await waitUntil('the pulled-out window', async () =>
+        (await windowLabels(driver)).find((l) => l.startsWith('project-') && !before.includes(l)),
+      );
+      await sleep(400);
+      screenShot('tabs-escape-pulled-out.png');
+      xdotool('key', 'Escape');
+      await waitUntil('the pulled-out window gone', async () => !(await windowLabels(driver)).includes(pulled), { within: 15000 });
+    });
+    await waitUntil('Gamma back', async () => (await tabNames(driver)).split('\n').includes('Gamma'));
+    assert.deepEqual((await tabNames(driver)).split('\n').sort(), [...tabsBefore].sort());
+    assert.equal(await invokeOk(driver, 'registry_get_owner', { projectId: 'p-gamma' }), 'main');
+    assert.equal(await shellPid(driver, session, 'esc2'), pid);
+    assert.match(await invokeOk(driver, 'pty_get_scrollback', { sessionId: session }), new RegExp(`esc-${pid}`));
+    assert.deepEqual((await windowLabels(driver)).sort(), before.sort());
+    await sleep(300);
+    screenShot('tabs-escape-back.png');
+  });
+
+  test('a pane dropped on a window whose active tab is a worktree tab goes into that tab with its shell', { timeout: 150_000 }, async () => {
+    const { driver } = app;
+    const repo = path.join(work, 'p-tree');
+    mkdirSync(repo);
+    writeFileSync(path.join(repo, 'a.txt'), 'one\n');
+    git(repo, 'init', '-q', '-b', 'main');
+    git(repo, 'add', '.');
+    git(repo, 'commit', '-q', '-m', 'start');
+    const treePath = path.join(work, '.worktrees', 'feat');
+    git(repo, 'worktree', 'add', '-q', '-b', 'feat', treePath);
+    const now = new Date().toISOString();
+    await invokeOk(driver, 'save_project', { config: project('p-tree', 'Tree', repo, 'tree-pane') });
+    await invokeOk(driver, 'save_worktree', {
+      config: { id: 'wt-feat', projectId: 'p-tree', branchName: 'feat', path: treePath, layout: { root: { type: 'pane', id: 'wt-pane' } }, createdAt: now, updatedAt: now },
+    });
+    const dir = path.join(work, 'p-give');
+    mkdirSync(dir);
+    await invokeOk(driver, 'save_project', {
+      config: {
+        ...project('p-give', 'Give', dir, 'g1'),
+        layout: { root: { type: 'split', id: 's1', direction: 'vertical', ratio: 0.5, children: [{ type: 'pane', id: 'g1' }, { type: 'pane', id: 'g2' }] } },
+      },
+    });
+    const settings = await invokeOk(driver, 'get_settings');
+    await invokeOk(driver, 'save_settings', { settings: { ...settings, labsWorktrees: true } });
+    await driver.executeScript('location.reload()');
+    await waitForPage(driver);
+    await waitUntil('the tabs after the reload', async () => (await tabNames(driver)) || false, { within: 30000 });
+    await pickFromPalette(driver, 'give', 'Give');
+    await waitUntil('two panes', async () => (await count(driver, '.workspace-view.active .pane-leaf')) === 2);
+    const pid = await shellPid(driver, 'p-give-g1', 'g');
+    const savedPanes = async () => {
+      const found = (await invokeOk(driver, 'list_projects')).find((p) => p.id === 'p-give');
+      const ids = [];
+      const walk = (n) => (n.type === 'pane' ? ids.push(n.id) : n.children.forEach(walk));
+      walk(found.layout.root);
+      return ids.join();
+    };
+
+    // A project window showing the worktree's tab, beside the main window.
+    const tree = await invokeOk(driver, 'create_window', { projectId: 'p-tree', projectName: 'Tree', worktreeId: 'wt-feat' });
+    const outer = await invokeOk(driver, 'plugin:window|outer_position', { label: 'main' });
+    const size = await invokeOk(driver, 'plugin:window|outer_size', { label: 'main' });
+    await invokeOk(driver, 'plugin:window|set_position', { label: tree, value: { x: outer.x + size.width + 20, y: outer.y + 40 } });
+    await inWindow(driver, tree, async () => {
+      await waitUntil('the worktree tab', async () => (await text(driver, '.tab.active .tab-branch-name')).includes('feat'), { within: 20000 });
+      await waitUntil('its pane', async () => (await count(driver, '.workspace-view.active .pane-leaf[data-pane-id="wt-pane"]')) === 1);
+    });
+    await sleep(500);
+    const treeInner = await invokeOk(driver, 'plugin:window|inner_position', { label: tree });
+    const treeBody = { x: treeInner.x + 120, y: treeInner.y + 300 };
+    const header = await screenPointOf(driver, '.workspace-view.active .pane-leaf[data-pane-id="g1"] .pane-number');
+    await dragWithPointer(header, [{ x: header.x + 30, y: header.y + 30 }, treeBody, { x: treeBody.x + 40, y: treeBody.y }]);
+    await inWindow(driver, tree, async () => {
+      await waitUntil('the pane in the worktree tab', async () => (await count(driver, '.workspace-view.active .pane-leaf[data-pane-id="g1"]')) === 1);
+      assert.equal(await count(driver, '.workspace-view.active .pane-leaf'), 2);
+      assert.equal(await shellPid(driver, 'wt-feat-g1', 'g2'), pid);
+      assert.match(await invokeOk(driver, 'pty_get_scrollback', { sessionId: 'wt-feat-g1' }), new RegExp(`g-${pid}`));
+      await screenshot(driver, 'panes-into-worktree-tab.png');
+    });
+    await waitUntil('one pane left here', async () => (await savedPanes()) === 'g2');
+    await waitUntil('the worktree\'s saved layout with the pane', async () => {
+      const record = (await invokeOk(driver, 'list_worktrees', { projectId: 'p-tree' })).find((w) => w.id === 'wt-feat');
+      const ids = [];
+      const walk = (n) => (n.type === 'pane' ? ids.push(n.id) : n.children.forEach(walk));
+      walk(record.layout.root);
+      return ids.sort().join() === 'g1,wt-pane';
+    });
+    assert.equal((await invoke(driver, 'pty_write', { sessionId: 'p-give-g1', data: 'x' })).ok, false);
+    screenShot('panes-into-worktree-window.png');
+    await inWindow(driver, tree, () => invoke(driver, 'close_window'));
   });
 });
