@@ -1,6 +1,7 @@
 // Tabs as a user moves them: the command palette, reordering and dragging
 // tabs with the real pointer (xdotool), between windows and back.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -45,6 +46,19 @@ async function pickFromPalette(driver, query, label) {
 }
 
 const tabNames = (driver) => text(driver, '.tab-bar .tab-list .tab-name');
+
+/** Whether a tooltip window is mapped on the screen now. */
+function tooltipShown() {
+  const run = (...args) => execFileSync(args[0], args.slice(1), { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+  const ids = [...run('xwininfo', '-root', '-children').matchAll(/^\s+(0x[0-9a-f]+)/gm)].map((m) => m[1]);
+  return ids.some((id) => {
+    try {
+      return run('xprop', '-id', id, '_NET_WM_WINDOW_TYPE').includes('TOOLTIP') && run('xwininfo', '-id', id).includes('IsViewable');
+    } catch {
+      return false; // gone meanwhile
+    }
+  });
+}
 
 const mainOrder = async (driver) => (await invokeOk(driver, 'get_workspaces')).workspaces.map((t) => t.projectId);
 const globalOrder = async (driver) => (await invokeOk(driver, 'registry_get_global_tab_order')).map(([label, key]) => `${label}:${key}`);
@@ -112,9 +126,15 @@ describe('tabs', () => {
 
     const third = await screenPointOf(driver, '.tab-list .tab:nth-child(3)');
     const first = await screenPointOf(driver, '.tab-list .tab:nth-child(1)');
+    // Resting on the tab shows its tooltip; held and dragged, it shows none.
+    xdotool('mousemove', String(third.x), String(third.y));
+    await waitUntil('the tab\'s tooltip', () => tooltipShown(), { within: 8000, every: 250 });
     await dragWithPointer(third, [{ x: third.x - 30, y: third.y + 4 }, first], async () => {
       await waitUntil('the drop mark on the first tab', async () => (await count(driver, '.tab-list .tab:nth-child(1).drop-target')) === 1);
+      await waitUntil('no tooltip while dragging', () => !tooltipShown(), { within: 3000, every: 100 });
+      await sleep(300);
       screenShot('tabs-drag-ghost.png');
+      assert.equal(tooltipShown(), false);
       assert.equal(await count(driver, '.tab.dragging'), 1);
     });
     await waitUntil('the new order', async () => (await tabNames(driver)) === 'Beta\nAlpha\nGamma');
