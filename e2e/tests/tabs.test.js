@@ -6,6 +6,7 @@ import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
+import { By } from 'selenium-webdriver';
 import { inPage, launch, waitForPage } from '../harness.js';
 import {
   count,
@@ -34,9 +35,16 @@ const artifacts = path.resolve(import.meta.dirname, '../artifacts');
 /** Opens the palette with its key in the window showing `driver`'s page, types the query and picks the one entry left. */
 async function pickFromPalette(driver, query, label) {
   await waitUntil('the palette', async () => {
-    if ((await count(driver, '.command-palette-input')) === 0) keyOnWindow(await text(driver, '.tab.active .tab-name'), 'super+k');
+    const title = await text(driver, '.tab.active .tab-name');
+    if ((await count(driver, '.command-palette-input')) === 0) keyOnWindow(title, 'super+k');
     await sleep(300);
-    return driver.executeScript('return document.activeElement?.classList.contains("command-palette-input")');
+    if (await driver.executeScript('return document.activeElement?.classList.contains("command-palette-input")')) return true;
+    // Opened while the window lacked the keyboard: the window is focused and the field clicked, as a user would.
+    if ((await count(driver, '.command-palette-input')) === 1) {
+      xdotool('search', '--sync', '--onlyvisible', '--name', `^${title}$`, 'windowfocus', '--sync');
+      await driver.findElement(By.css('.command-palette-input')).click();
+    }
+    return false;
   }, { within: 20000, every: 500 });
   xdotool('type', '--delay', '40', query);
   await waitUntil(`${label} alone`, async () => (await text(driver, '.command-palette-item-label')) === label);
@@ -314,6 +322,9 @@ describe('tabs', () => {
       return tab.getAttribute('data-workspace-id');
     });
     const from = await screenPointOf(driver, `.tab-list .tab[data-workspace-id="${at.value}"]`);
+    // A click first: the press that follows a pane's drop over another window is not always seen as a new press.
+    xdotool('mousemove', String(from.x), String(from.y), 'click', '1');
+    await waitUntil('Gamma active', async () => (await text(driver, '.tab.active .tab-name')) === 'Gamma');
     const before = await windowLabels(driver);
     let pulled;
     await dragWithPointer(from, [{ x: from.x + 10, y: from.y + 50 }, { x: from.x + 40, y: from.y + 110 }], async () => {
