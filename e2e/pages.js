@@ -256,3 +256,14 @@ export async function shellPid(driver, sessionId, mark) {
     throw new Error(`${e.message}; the scrollback ends ${JSON.stringify(scrollback.slice(-300))}`);
   }
 }
+
+/** Waits until a visible X window has exactly this title. */
+export function waitForXWindow(title, within = 15000) {
+  return waitUntil(`the window "${title}"`, () => {
+    try {
+      return xdotool('search', '--onlyvisible', '--name', `^${title}$`) !== '';
+    } catch {
+      return false; // xdotool search fails while nothing matches
+    }
+  }, { within, every: 200 });
+}

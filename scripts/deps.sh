@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev nlohmann-json3-dev libspdlog-dev libasio-dev uuid-dev
   libbrotli-dev libsodium-dev libcurl4-openssl-dev libarchive-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xdg-utils sqlite3 locales
+  xdg-utils sqlite3 locales dbus-daemon python3-gi gir1.2-gtk-3.0
   webkit2gtk-driver xvfb xauth xdotool openbox xclip x11-utils
 )
 

@@ -2,66 +2,20 @@
 // panes proposed for its kind, the development servers its terminals print,
 // and revealing a project's folder.
 import assert from 'node:assert/strict';
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
 import { launch, waitForPage } from '../harness.js';
-import { count, invoke, invokeOk, screenshot, text, waitUntil as waitFor } from '../pages.js';
+import { count, invoke, invokeOk, screenshot, text } from '../pages.js';
+import { click, clickText, openProjectForm, rowNames, typeFolder, waiterWithScreenshots, writeFiles } from '../sidebarPages.js';
 
-const artifacts = path.resolve(import.meta.dirname, '../artifacts');
 let shownDriver;
-
-/** As pages.js waits, with a screenshot of the page when the wait fails. */
-async function waitUntil(what, check, options) {
-  try {
-    return await waitFor(what, check, options);
-  } catch (e) {
-    const name = `failed-sidebar-${what.replace(/\W+/g, '_')}.png`;
-    if (shownDriver) writeFileSync(path.join(artifacts, name), await shownDriver.takeScreenshot(), 'base64');
-    throw new Error(`${e.message} (screenshot ${name})`);
-  }
-}
-
-function writeFiles(root, files) {
-  for (const [name, body] of Object.entries(files)) {
-    mkdirSync(path.dirname(path.join(root, name)), { recursive: true });
-    writeFileSync(path.join(root, name), body);
-  }
-}
-
-const click = async (driver, css) => (await driver.findElement(By.css(css))).click();
-const clickText = async (driver, tag, label) =>
-  (await driver.findElement(By.xpath(`//${tag}[normalize-space(.)=${JSON.stringify(label)}]`))).click();
+const waitUntil = waiterWithScreenshots('sidebar', () => shownDriver);
 const byTitle = async (driver, title, within = '') =>
   driver.findElement(By.css(`${within} [title=${JSON.stringify(title)}]`));
-const rowNames = (driver) => text(driver, '.sidebar .project-item .project-name');
-
-/** The chooser: the welcome view shows it while no tab is open, else the sidebar's add button. */
-async function openChooser(driver) {
-  await waitUntil('the chooser or the add button', async () =>
-    driver.executeScript(() => {
-      if (document.querySelector('.add-chooser')) return true;
-      const add = document.querySelector('.sidebar-add-btn');
-      if (!add || add.disabled) return false;
-      add.click();
-      return false;
-    }),
-  );
-}
-
-async function openChooserManually(driver) {
-  await openChooser(driver);
-  await clickText(driver, 'span', 'Add Manually');
-  await waitUntil('the project form', async () => (await count(driver, '.project-form')) === 1);
-}
-
-async function typeFolder(driver, folder) {
-  const field = await driver.findElement(By.css('.project-folder-input'));
-  await field.clear();
-  await field.sendKeys(folder);
-}
+const openChooserManually = (driver) => openProjectForm(driver, waitUntil);
 
 const projects = (driver) => invokeOk(driver, 'list_projects');
 const paneLabels = (driver) =>
@@ -76,7 +30,6 @@ describe('sidebar', () => {
   let app;
 
   before(async () => {
-    mkdirSync(artifacts, { recursive: true });
     // A recording xdg-open, and no session bus: the folder goes to xdg-open.
     writeFileSync(path.join(bin, 'xdg-open'), `#!/bin/sh\nprintf '%s\\n' "$*" >> '${opened}'\n`);
     chmodSync(path.join(bin, 'xdg-open'), 0o755);

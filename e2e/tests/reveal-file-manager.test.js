@@ -1,0 +1,96 @@
+// "Reveal in file manager" on a desktop with a session bus: a file manager that
+// offers FileManager1 gets the folder's URI; without one on the bus, the folder
+// goes to xdg-open. (Without any bus: sidebar.test.js.)
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { pathToFileURL } from 'node:url';
+import { By } from 'selenium-webdriver';
+import { launch } from '../harness.js';
+import { acceptTerms, openProjectInMain, project, screenshot, sleep } from '../pages.js';
+import { waiterWithScreenshots } from '../sidebarPages.js';
+
+let shownDriver;
+const waitUntil = waiterWithScreenshots('reveal', () => shownDriver);
+const readOr = (file) => (existsSync(file) ? readFileSync(file, 'utf8') : '');
+
+/** Starts a program and resolves once it prints `word` (or its first line); fails when it ends first. */
+function startAndWaitFor(program, args, env, word) {
+  const child = spawn(program, args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  let said = '';
+  return new Promise((resolve, reject) => {
+    child.stdout.setEncoding('utf8').on('data', (chunk) => {
+      said += chunk;
+      if (said.includes('\n') && (!word || said.includes(word))) resolve({ child, said: said.trim() });
+    });
+    child.stderr.setEncoding('utf8').on('data', (chunk) => (said += chunk));
+    child.once('exit', (code) => reject(new Error(`${program} ended (${code}): ${said}`)));
+  });
+}
+
+async function stop(child) {
+  if (!child || child.exitCode !== null) return;
+  const exited = new Promise((resolve) => child.once('exit', resolve));
+  child.kill();
+  await exited;
+}
+
+describe('reveal in file manager over the session bus', () => {
+  const home = mkdtempSync(path.join(os.tmpdir(), 'quillpane-reveal-home-'));
+  const run = mkdtempSync(path.join(os.tmpdir(), 'quillpane-reveal-run-'));
+  const folder = path.join(home, 'my shop é');
+  const opened = path.join(run, 'xdg-opened.txt');
+  const shown = path.join(run, 'file-manager.txt');
+  const saved = { HOME: process.env.HOME, SHELL: process.env.SHELL, PATH: process.env.PATH, DBUS: process.env.DBUS_SESSION_BUS_ADDRESS };
+  let bus;
+  let fileManager;
+  let app;
+
+  before(async () => {
+    mkdirSync(folder);
+    writeFileSync(path.join(run, 'xdg-open'), `#!/bin/sh\nprintf '%s\\n' "$*" >> '${opened}'\n`);
+    chmodSync(path.join(run, 'xdg-open'), 0o755);
+    bus = await startAndWaitFor('dbus-daemon', ['--session', '--nofork', '--print-address', `--address=unix:path=${path.join(run, 'bus')}`], process.env);
+    process.env.DBUS_SESSION_BUS_ADDRESS = bus.said.split('\n')[0];
+    process.env.PATH = `${run}:${process.env.PATH}`;
+    process.env.HOME = home;
+    process.env.SHELL = '/bin/bash';
+    fileManager = await startAndWaitFor('/usr/bin/python3', [path.resolve(import.meta.dirname, '../tools/fake_file_manager.py'), shown], process.env, 'ready');
+    app = await launch();
+    shownDriver = app.driver;
+    await acceptTerms(app.driver, { labsWorktrees: false });
+    await openProjectInMain(app.driver, project('p-shop', 'shop', folder, 'pane-1'));
+  });
+  after(async () => {
+    await app?.close().catch(() => {});
+    await stop(fileManager?.child);
+    await stop(bus?.child);
+    for (const [name, value] of [['HOME', saved.HOME], ['SHELL', saved.SHELL], ['PATH', saved.PATH], ['DBUS_SESSION_BUS_ADDRESS', saved.DBUS]]) {
+      if (value === undefined) delete process.env[name];
+      else process.env[name] = value;
+    }
+    for (const dir of [home, run]) rmSync(dir, { recursive: true, force: true });
+  });
+
+  test('the folder goes to the file manager on the bus, else to xdg-open', { timeout: 90_000 }, async () => {
+    const { driver } = app;
+    const reveal = async () => (await driver.findElement(By.css('[title="Reveal in file manager"]'))).click();
+    const cases = [
+      { name: 'a file manager owns FileManager1', shown: `ShowItems ${pathToFileURL(folder).href}\n`, opened: '' },
+      { name: 'no file manager on the bus', shown: `ShowItems ${pathToFileURL(folder).href}\n`, opened: `${folder}\n`, before: () => stop(fileManager.child) },
+    ];
+    for (const c of cases) {
+      await c.before?.();
+      await reveal();
+      await waitUntil(`the folder handed over (${c.name})`, () => readOr(shown) === c.shown && readOr(opened) === c.opened);
+      // Nothing more arrives late on the other road.
+      await sleep(500);
+      assert.equal(readOr(shown), c.shown, c.name);
+      assert.equal(readOr(opened), c.opened, c.name);
+    }
+    await screenshot(driver, 'reveal-file-manager.png');
+  });
+});
