@@ -4,7 +4,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { By } from 'selenium-webdriver';
-import { count, keyOnWindow, screenShot, sleep, text, waitForXWindow, waitUntil as waitFor, xdotool } from './pages.js';
+import { count, screenShot, sleep, text, waitForXWindow, waitUntil as waitFor, xdotool } from './pages.js';
 
 const artifacts = path.resolve(import.meta.dirname, 'artifacts');
 
@@ -74,11 +74,10 @@ export async function typeFolder(driver, folder) {
 
 /**
  * In GTK's colour chooser (opened by the page's colour input), saves a picture
- * of the screen under `picture`, clicks the palette swatch of this colour
- * ("rrggbb") with the pointer and confirms with Return, unless the click already
- * closed the chooser (a page that removes its colour input on a change does).
+ * of the screen under `picture` and clicks the palette swatch of this colour
+ * ("rrggbb") with the pointer.
  */
-export async function chooseInColourChooser(colour, picture) {
+export async function clickSwatchInColourChooser(colour, picture) {
   await waitForXWindow('Select Color');
   await sleep(500); // drawn
   const id = xdotool('search', '--onlyvisible', '--name', '^Select Color$').split('\n')[0];
@@ -87,8 +86,6 @@ export async function chooseInColourChooser(colour, picture) {
   const [x, y] = execFileSync('/usr/bin/python3', [finder, box.X, box.Y, box.WIDTH, box.HEIGHT, colour], { encoding: 'utf8' }).trim().split(' ');
   screenShot(picture);
   xdotool('mousemove', x, y, 'click', '1');
-  await sleep(500);
-  if (chooserShown()) keyOnWindow('Select Color', 'Return');
 }
 
 export function chooserShown() {

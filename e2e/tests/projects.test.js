@@ -12,7 +12,7 @@ import { launch, waitForPage } from '../harness.js';
 import {
   count, dragWithPointer, invokeOk, keyOnWindow, screenPointOf, screenShot, screenshot, sleep, text, waitForXWindow, xdotool,
 } from '../pages.js';
-import { byText, chooseInColourChooser, chooserShown, click, clickText, openProjectForm, typeFolder, waiterWithScreenshots } from '../sidebarPages.js';
+import { byText, chooserShown, click, clickSwatchInColourChooser, clickText, openProjectForm, typeFolder, waiterWithScreenshots } from '../sidebarPages.js';
 
 let shownDriver;
 const waitUntil = waiterWithScreenshots('projects', () => shownDriver);
@@ -201,16 +201,28 @@ describe('projects and groups', () => {
     await waitUntil('the swatch colour', async () => (await groups(driver)).find((g) => g.id === 'g-alpha').color === chosen);
     assert.equal(await count(driver, '.color-picker-popover'), 0);
 
-    // "Custom..." opens GTK's colour chooser; the colour chosen there is the group's.
-    await click(driver, `.sidebar-group[data-group-id="g-alpha"] .group-color-btn`);
-    await waitUntil('the popover again', async () => (await count(driver, '.color-picker-popover')) === 1);
-    await click(driver, '.color-picker-popover .color-custom-btn');
-    await chooseInColourChooser('3584e4', 'sidebar-group-colour-chooser.png');
-    await waitUntil('the chosen colour', async () => (await groups(driver)).find((g) => g.id === 'g-alpha').color === '#3584e4');
+    // "Custom..." opens GTK's colour chooser. Clicking through its swatches changes nothing yet;
+    // "Select" (Alt+S) gives the group the colour and closes the popover, Escape keeps the old one.
+    const colourOf = async () => (await groups(driver)).find((g) => g.id === 'g-alpha').color;
     const shownColour = () => driver.executeScript(() => getComputedStyle(document.querySelector('.sidebar-group[data-group-id="g-alpha"] .group-color-btn')).backgroundColor);
-    await waitUntil('the row in the chosen colour', async () => (await shownColour()) === 'rgb(53, 132, 228)');
-    // A change closes the popover, and the chooser with its input.
-    await waitUntil('the popover and chooser closed', async () => (await count(driver, '.color-picker-popover')) === 0 && !chooserShown());
+    await click(driver, `.sidebar-group[data-group-id="g-alpha"] .group-color-btn`);
+    const choices = [
+      { key: 'Escape', colour: chosen, popover: 1 },
+      { key: 'alt+s', colour: '#3584e4', shown: 'rgb(53, 132, 228)', popover: 0 },
+    ];
+    for (const c of choices) {
+      await waitUntil('the popover', async () => (await count(driver, '.color-picker-popover')) === 1);
+      await click(driver, '.color-picker-popover .color-custom-btn');
+      await clickSwatchInColourChooser('2ec27e', 'sidebar-group-colour-chooser.png');
+      await clickSwatchInColourChooser('3584e4', 'sidebar-group-colour-chooser.png');
+      await sleep(500);
+      assert.equal(chooserShown(), true, `${c.key}: the chooser stays open while swatches are clicked`);
+      assert.equal(await colourOf(), chosen, `${c.key}: nothing chosen before the answer`);
+      keyOnWindow('Select Color', c.key);
+      await waitUntil(`the chooser answered with ${c.key}`, async () => !chooserShown() && (await colourOf()) === c.colour);
+      await waitUntil(`the popover after ${c.key}`, async () => (await count(driver, '.color-picker-popover')) === c.popover);
+      if (c.shown) await waitUntil('the row in the chosen colour', async () => (await shownColour()) === c.shown);
+    }
     await screenshot(driver, 'sidebar-group-custom-colour.png');
 
     // Deleting asks "Confirm Delete"; Escape answers no, Return yes.

@@ -19,6 +19,7 @@
 #include "base/logging.hpp"
 #include "base/process/process.hpp"
 #include "shell/gtk/automation.hpp"
+#include "shell/gtk/color_chooser.hpp"
 #include "shell/gtk/context_menu.hpp"
 #include "shell/gtk/dialogs.hpp"
 #include "shell/gtk/event_outbox.hpp"
@@ -498,6 +499,7 @@ void GtkShell::connect_signals(Window& w) {
   gtk::install_context_menu_filter(w.view);
   gtk::install_page_clipboard(w.content, w.view);
   gtk::install_clipboard_image(w.content, w.view);
+  gtk::install_color_chooser(w.view);
   // Files dropped from other applications reach the page as notices.
   gtk::install_file_drop(w.view, [this, label = w.label](const nlohmann::json& notice) {
     (void)emit_to(label, gtk::kDragDropEvent, notice);
