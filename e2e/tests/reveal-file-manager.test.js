@@ -32,7 +32,8 @@ function startAndWaitFor(program, args, env, word) {
 }
 
 async function stop(child) {
-  if (!child || child.exitCode !== null) return;
+  // Ended already: by itself (exitCode) or by a signal (signalCode).
+  if (!child || child.exitCode !== null || child.signalCode !== null) return;
   const exited = new Promise((resolve) => child.once('exit', resolve));
   child.kill();
   await exited;
