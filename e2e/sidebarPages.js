@@ -41,17 +41,21 @@ export function writeFiles(root, files) {
   }
 }
 
-/** The chooser: the welcome view shows it while no tab is open, else the sidebar's add button. */
+/**
+ * The chooser: the welcome view shows it while no tab is open, else the
+ * sidebar's add button brings it. A chooser on its way out (the welcome view
+ * of a tab just opened) does not count.
+ */
 export async function openChooser(driver, waitUntil = waitFor) {
-  await waitUntil('the chooser or the add button', async () =>
+  await waitUntil('the chooser', async () =>
     driver.executeScript(() => {
-      if (document.querySelector('.add-chooser')) return true;
+      const shown = [...document.querySelectorAll('.add-chooser .add-chooser-title')].some((e) => e.offsetParent !== null);
+      if (shown) return true;
       const add = document.querySelector('.sidebar-add-btn');
-      if (!add || add.disabled) return false;
-      add.click();
+      if (add && !add.disabled) add.click();
       return false;
     }),
-  );
+  { every: 500 });
 }
 
 /** Clicks a choice of the add chooser once it is shown. */
