@@ -59,9 +59,10 @@ async function seedGroups(driver, projectGroups) {
   await reloadSidebar(driver);
 }
 
-/** Opens a group header's menu with a right click and chooses the entry. */
+/** Opens a group header's menu with a right click of the pointer on its count and chooses the entry. */
 async function groupMenu(driver, groupId, entry) {
-  await driver.actions().contextClick(await driver.findElement(By.css(`.sidebar-group[data-group-id="${groupId}"] .group-header`))).perform();
+  const at = await screenPointOf(driver, `.sidebar-group[data-group-id="${groupId}"] .group-header .group-count`);
+  xdotool('mousemove', String(at.x), String(at.y), 'click', '3');
   await waitUntil(`the menu entry ${entry}`, async () => (await driver.findElements(byText('button', entry))).length === 1);
   await clickText(driver, 'button', entry);
 }
@@ -115,6 +116,9 @@ describe('projects and groups', () => {
       if (c.created) {
         await waitUntil(`the project of ${c.name}`, async () => (await projects(driver)).some((p) => p.rootPath === c.folder));
         assert.equal(existsSync(c.folder), true, c.name);
+        // Its tab opens, which closes any chooser: the next case starts after that.
+        await waitUntil(`the tab of ${c.name}`, async () => (await text(driver, '.tab-bar .tab-name')).split('\n').includes(path.basename(c.folder)));
+        await sleep(500);
       } else {
         // The form stays open with its inputs, ready to submit again.
         await waitUntil('the form back from creating', async () => (await (await submitButton(driver)).getText()) === 'Create & Add Project');

@@ -78,7 +78,8 @@ describe('reveal in file manager over the session bus', () => {
 
   test('the folder goes to the file manager on the bus, else to xdg-open', { timeout: 90_000 }, async () => {
     const { driver } = app;
-    const reveal = async () => (await driver.findElement(By.css('[title="Reveal in file manager"]'))).click();
+    const reveal = async () =>
+      (await waitUntil('the reveal button', async () => (await driver.findElements(By.css('[title="Reveal in file manager"]')))[0])).click();
     const cases = [
       { name: 'a file manager owns FileManager1', shown: `ShowItems ${pathToFileURL(folder).href}\n`, opened: '' },
       { name: 'no file manager on the bus', shown: `ShowItems ${pathToFileURL(folder).href}\n`, opened: `${folder}\n`, before: () => stop(fileManager.child) },
