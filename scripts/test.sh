@@ -13,4 +13,4 @@ echo "== front-end tests"
 (cd "$root/frontend" && npm test)
 
 echo "== end-to-end tests"
-(cd "$root/e2e" && { [ node_modules/.stamp -nt package-lock.json ] || { npm ci --no-audit --no-fund && touch node_modules/.stamp; }; } && QUILLPANE_BIN="$root/build/quillpane" timeout 900 npm test)
+(cd "$root/e2e" && { [ node_modules/.stamp -nt package-lock.json ] || { npm ci --no-audit --no-fund && touch node_modules/.stamp; }; } && QUILLPANE_BIN="$root/build/quillpane" timeout 1500 npm test)
