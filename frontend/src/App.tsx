@@ -9,6 +9,7 @@ import { TabBar } from "./components/tabs/TabBar";
 import { confirmAndDeleteProject } from "./components/projects/projectActions";
 import { UpdaterViews } from "./components/updater/UpdaterViews";
 import { TermsGate } from "./components/workspace/TermsGate";
+import { preloadedLazy } from "./lib/preloadedLazy";
 import { isDedicatedWindow, isNotesWindow } from "./lib/windowKind";
 import { useProjectStore } from "./stores/projectStore";
 import { useSettingsStore } from "./stores/settingsStore";
@@ -18,14 +19,16 @@ import { useWorkspaceStore } from "./stores/workspaceStore";
 // The views that hold terminals bring xterm.js, most of the page's code: they
 // come in a chunk of their own, fetched once the start-up commands are on
 // their way, so that neither the first command nor the stores wait for it.
-const loadWelcomeView = () => import("./components/workspace/WelcomeView");
-const loadWorkspaceView = () => import("./components/workspace/WorkspaceView");
-const WelcomeView = lazy(() => loadWelcomeView().then((m) => ({ default: m.WelcomeView })));
+// The loading screen stays until they are in, so that the first terminal is
+// not held back by a suspended view's reveal.
+const welcomeView = preloadedLazy(() => import("./components/workspace/WelcomeView").then((m) => m.WelcomeView));
+const workspaceView = preloadedLazy(() => import("./components/workspace/WorkspaceView").then((m) => m.WorkspaceView));
+const WelcomeView = welcomeView.Component;
+const WorkspaceView = workspaceView.Component;
 const loadSidebar = () => import("./components/sidebar/Sidebar");
 const Sidebar = lazy(() => loadSidebar().then((m) => ({ default: m.Sidebar })));
 const ProjectForm = lazy(() => import("./components/projectForm/ProjectForm").then((m) => ({ default: m.ProjectForm })));
 const ScanWizard = lazy(() => import("./components/scan/ScanWizard").then((m) => ({ default: m.ScanWizard })));
-const WorkspaceView = lazy(() => loadWorkspaceView().then((m) => ({ default: m.WorkspaceView })));
 const SettingsWindow = lazy(() =>
   import("./components/settings/SettingsWindow").then((m) => ({ default: m.SettingsWindow })),
 );
@@ -48,7 +51,9 @@ export default function App() {
   const [windowKind] = useState(readWindowKind);
   const dedicated = windowKind.dedicated;
 
-  const loading = useStartupStore((s) => s.phase === "loading");
+  const storesLoading = useStartupStore((s) => s.phase === "loading");
+  const [viewsLoaded, setViewsLoaded] = useState(false);
+  const loading = storesLoading || (!windowKind.notes && !viewsLoaded);
   // The main window starts with the sidebar expanded.
   const [sidebarExpanded, setSidebarExpanded] = useState(!dedicated);
   const savedSidebarWidth = useSettingsStore((s) => s.sidebarWidth);
@@ -86,11 +91,17 @@ export default function App() {
     };
     const disposeAreas = activateAreas(AREAS.map((area) => area()), host);
     void startup.run();
-    // Whichever of the two the stores call for, it is on its way by then.
-    void loadWelcomeView().catch(() => {});
-    void loadWorkspaceView().catch(() => {});
+    // Whichever of the two the stores call for, it is on its way by then. A
+    // view that failed to load fails where it is shown.
+    let live = true;
+    void Promise.allSettled([welcomeView.preload(), workspaceView.preload()]).then(() => {
+      if (live) setViewsLoaded(true);
+    });
     void loadSidebar().catch(() => {});
-    return disposeAreas;
+    return () => {
+      live = false;
+      disposeAreas();
+    };
   }, [windowKind, toggleSidebar]);
 
   // A tab change closes whatever overlay is open.
