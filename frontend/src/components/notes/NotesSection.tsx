@@ -362,7 +362,12 @@ export function NotesSection(props: NotesSectionProps) {
 
 function StarterNote({ onFirstInput }: { onFirstInput(text: string): void }) {
   const area = useRef<HTMLTextAreaElement>(null);
-  useEffect(() => area.current?.focus(), []);
+  // Not away from what holds the focus: a section drawn while the user types
+  // in a terminal would take the keys.
+  useEffect(() => {
+    const holder = document.activeElement;
+    if (!holder || holder === document.body) area.current?.focus();
+  }, []);
   return (
     <div className="note-item starter-note">
       <textarea
