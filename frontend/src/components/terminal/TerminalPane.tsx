@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import { logFailure } from "../../lib/commands";
 import { isInShell } from "../../lib/env";
 import { findBridge } from "../../lib/shell/bridge";
@@ -45,9 +45,8 @@ export function TerminalPane({ sessionId, workingDir, command, isFocused, onFocu
   const [entry, setEntry] = useState<TerminalCacheEntry | null>(null);
 
   // The mount protocol: reuse or create the terminal, put it in this pane,
-  // settle, attach to the session, follow the container's size. Before the
-  // pane's first paint, so that the session is asked for a frame earlier.
-  useLayoutEffect(() => {
+  // settle, attach to the session, follow the container's size.
+  useEffect(() => {
     const container = containerRef.current;
     if (!container) return;
     let cancelled = false;
