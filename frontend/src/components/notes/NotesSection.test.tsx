@@ -103,6 +103,19 @@ describe("notes section", () => {
     expect(stars).toEqual(starred);
   });
 
+  it.each([
+    ["takes the focus when nothing holds it", false],
+    ["leaves it in the terminal the user types in", true],
+  ])("the starter note of an empty list %s", async (_what, typing) => {
+    const terminal = document.body.appendChild(document.createElement("textarea"));
+    if (typing) terminal.focus();
+    renderSection({ notes: [] });
+    await settle();
+    const starter = screen.getByPlaceholderText("Start typing a note...");
+    expect(document.activeElement).toBe(typing ? terminal : starter);
+    terminal.remove();
+  });
+
   it("offers the group and its projects as places for a new note in the group listing", async () => {
     const targets: string[] = [];
     renderSection({
