@@ -7,8 +7,8 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { By } from 'selenium-webdriver';
-import { launch, waitForPage } from '../harness.js';
-import { count, invokeOk, screenShot, screenshot, sleep, text, waitForXWindow, xdotool } from '../pages.js';
+import { launch } from '../harness.js';
+import { acceptTerms, count, invokeOk, screenShot, screenshot, sleep, text, waitForXWindow, xdotool } from '../pages.js';
 import { clickChoice, clickText, openChooser, waiterWithScreenshots, writeFiles } from '../sidebarPages.js';
 
 let shownDriver;
@@ -46,9 +46,7 @@ describe('scan wizard', () => {
     process.env.SHELL = '/bin/bash';
     app = await launch({ dataHome });
     shownDriver = app.driver;
-    await invokeOk(app.driver, 'save_settings', { settings: { termsAcceptedAt: new Date().toISOString(), labsWorktrees: false } });
-    await app.driver.executeScript('location.reload()');
-    await waitForPage(app.driver);
+    await acceptTerms(app.driver, { labsWorktrees: false });
   });
   after(async () => {
     await app?.close().catch(() => {});

@@ -8,7 +8,7 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
 import { launch, waitForPage } from '../harness.js';
-import { count, invoke, invokeOk, screenshot, text } from '../pages.js';
+import { acceptTerms, count, invoke, invokeOk, screenshot, text } from '../pages.js';
 import { click, clickText, openProjectForm, rowNames, typeFolder, waiterWithScreenshots, writeFiles } from '../sidebarPages.js';
 
 let shownDriver;
@@ -39,9 +39,7 @@ describe('sidebar', () => {
     process.env.SHELL = '/bin/bash';
     app = await launch({ dataHome });
     shownDriver = app.driver;
-    await invokeOk(app.driver, 'save_settings', { settings: { termsAcceptedAt: new Date().toISOString(), labsWorktrees: false } });
-    await app.driver.executeScript('location.reload()');
-    await waitForPage(app.driver);
+    await acceptTerms(app.driver, { labsWorktrees: false });
     await waitUntil('the sidebar', async () => (await count(app.driver, 'aside.sidebar')) === 1);
   });
   after(async () => {
