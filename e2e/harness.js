@@ -22,7 +22,7 @@ function freePort() {
 }
 
 async function waitForDriver(url, deadlineMs) {
-  const deadline = Date.now() + deadlineMs;
+  const deadline = performance.now() + deadlineMs;
   for (;;) {
     try {
       const res = await fetch(`${url}/status`);
@@ -30,7 +30,7 @@ async function waitForDriver(url, deadlineMs) {
     } catch {
       // not listening yet
     }
-    if (Date.now() > deadline) throw new Error(`WebKitWebDriver did not start at ${url}`);
+    if (performance.now() > deadline) throw new Error(`WebKitWebDriver did not start at ${url}`);
     await new Promise((r) => setTimeout(r, 50));
   }
 }

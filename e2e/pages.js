@@ -16,7 +16,8 @@ export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
  * come and go), unless `failFast` is set: then it fails the wait at once.
  */
 export async function waitUntil(what, check, { within = 10000, every = 100, failFast = false } = {}) {
-  const deadline = Date.now() + within;
+  // Monotonic: the wall clock of a test machine may be stepped while waiting.
+  const deadline = performance.now() + within;
   let last;
   for (;;) {
     try {
@@ -26,7 +27,7 @@ export async function waitUntil(what, check, { within = 10000, every = 100, fail
       if (failFast) throw e;
       last = e;
     }
-    if (Date.now() > deadline) {
+    if (performance.now() > deadline) {
       const shown = last instanceof Error ? String(last) : JSON.stringify(last);
       throw new Error(`timed out waiting for ${what} (last: ${shown})`);
     }

@@ -267,8 +267,12 @@ describe('main road', () => {
     let { driver } = app;
     await switchToWindow(driver, 'main');
     await openProjectInMain(driver, project('p-back', 'Back', work, 'pane-c'));
-    const before = await invokeOk(driver, 'registry_get_global_tab_order');
-    assert.ok(before.some(([l, k]) => l === 'main' && k === 'p-back'), JSON.stringify(before));
+    // The tab is registered once its page has claimed it.
+    let before = [];
+    await waitUntil('the new tab in the global order', async () => {
+      before = await invokeOk(driver, 'registry_get_global_tab_order');
+      return before.some(([l, k]) => l === 'main' && k === 'p-back');
+    });
     assert.ok(before.some(([l, k]) => l.startsWith('project-') && k === 'p-road'), JSON.stringify(before));
 
     // The shortcut is the shell's own: pressed on the X window, as a user does.

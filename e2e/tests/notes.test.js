@@ -230,9 +230,9 @@ describe('notes', () => {
     writeFileSync(big, png(1900, 1840, 3));
     assert.ok(statSync(big).size >= 10_000_000, `${statSync(big).size} bytes`);
     clip = await pasteImage(big);
-    const started = Date.now();
+    const started = performance.now();
     await waitUntil('the 10 MB image', async () => (await attachmentsOf()).length === 2, { within: 90000, every: 500 });
-    console.log(`10 MB image pasted and stored in ${Date.now() - started} ms (load ${os.loadavg()[0].toFixed(1)})`);
+    console.log(`10 MB image pasted and stored in ${performance.now() - started} ms (load ${os.loadavg()[0].toFixed(1)})`);
     clip.kill();
     assert.deepEqual(pngSize(readFileSync((await attachmentsOf())[1].filePath)), [1900, 1840]);
 
@@ -366,10 +366,14 @@ describe('notes', () => {
     const status = (note) => text(driver, `[data-note-id="builtin:p-agent:${note}"] .note-card-execution-status`);
     const agentButton = (note) => driver.findElement(By.css(`[data-note-id="builtin:p-agent:${note}"] .note-card-agent-dropdown-item, [data-note-id="builtin:p-agent:${note}"] .note-card-agent-btn`));
     const send = async (note, agent) => {
+      const card = By.css(`[data-note-id="builtin:p-agent:${note}"]`);
+      await waitUntil(`the card ${note}`, async () => (await driver.findElements(card)).length === 1);
       // A card's buttons show while the pointer is over it.
-      await driver.actions().move({ origin: await driver.findElement(By.css(`[data-note-id="builtin:p-agent:${note}"]`)) }).perform();
+      await driver.actions().move({ origin: await driver.findElement(card) }).perform();
       await (await agentButton(note)).click();
-      await driver.findElement(By.xpath(`//button[contains(@class,'note-card-agent-dropdown-item')][contains(.,'${agent}')]`)).click();
+      const entry = By.xpath(`//button[contains(@class,'note-card-agent-dropdown-item')][contains(.,'${agent}')]`);
+      await waitUntil(`the ${agent} entry`, async () => (await driver.findElements(entry)).length > 0);
+      await driver.findElement(entry).click();
     };
     await send('n-talk', 'Claude');
     const seen = new Set();
@@ -395,7 +399,10 @@ describe('notes', () => {
     await openNotesWindow(driver, 'p-solo');
     await reload(driver);
     await waitUntil('the board', async () => (await count(driver, '.notes-panel')) === 1);
-    await driver.findElement(By.xpath("//*[contains(concat(' ', @class, ' '), ' notes-tab ')][.//span[text()='Solo']]")).click();
+    const soloTab = "//*[contains(concat(' ', @class, ' '), ' notes-tab ')][.//span[text()='Solo']]";
+    // The board draws its tabs once it has read which are open.
+    await waitUntil('the Solo tab', async () => (await driver.findElements(By.xpath(soloTab))).length === 1);
+    await driver.findElement(By.xpath(soloTab)).click();
     const button = await driver.findElement(By.xpath("//*[contains(concat(' ', @class, ' '), ' notes-tab ')][.//span[text()='Solo']]//button[contains(@class,'notes-tab-status')]"));
     assert.equal(await button.getAttribute('title'), 'Open project in new window');
     await button.click();

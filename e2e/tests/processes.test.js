@@ -96,13 +96,13 @@ describe('processes and instances', () => {
     xdotool('windowminimize', '--sync', main);
     await waitUntil('the main window minimized', () => visibleWindows('QuillPane').length === 0);
 
-    const started = Date.now();
+    const started = performance.now();
     const second = spawnSync(binary, [], {
       env: { ...process.env, XDG_DATA_HOME: app.dataHome, QUILLPANE_LOG: 'info' },
       encoding: 'utf8',
       timeout: 30000,
     });
-    const took = Date.now() - started;
+    const took = performance.now() - started;
     assert.equal(second.status, 0, `exit ${second.status} ${second.signal ?? ''}: ${second.stderr}`);
     assert.match(second.stderr, /asked it to raise its window/);
     assert.ok(took < 10000, `the second start took ${took} ms`);
@@ -183,11 +183,11 @@ describe('processes and instances', () => {
 
     await driver.findElement(By.css('.pane-leaf[data-pane-id="pane-b"] button[title="Close pane"]')).click();
     xdotool('search', '--sync', '--onlyvisible', '--name', '^Close Pane$', 'windowfocus', '--sync');
-    const closed = Date.now();
+    const closed = performance.now();
     xdotool('key', 'Return');
     await waitUntil('one pane', async () => (await count(driver, '.pane-leaf')) === 1);
     await waitUntil('the sleep gone', () => gone(sleeper), { within: 5000, every: 50 });
-    const took = Date.now() - closed;
+    const took = performance.now() - closed;
     assert.ok(took < 3000, `the sleep ended ${took} ms after the pane was closed`);
     // The other pane's shell lives on.
     assert.equal(await invokeOk(driver, 'pty_session_exists', { sessionId: 'p-hup-pane-a' }), true);

@@ -388,10 +388,10 @@ describe('terminal quality', () => {
     await runLine(driver, sid, "printf 'top\\e[1000000000Lmid\\e[1000000000M\\e[1000000000S\\e[1000000000I\\e[1000000000b\\n'; echo printed-''all");
     await waitForOutputLine(driver, sid, 'printed-all');
     await waitForPrompt(driver, sid);
-    const started = Date.now();
+    const started = performance.now();
     await typeInPane(driver, 'pane-h', "echo alive-''now", Key.ENTER);
     await waitForOutputLine(driver, sid, 'alive-now', 3000);
-    const answered = Date.now() - started;
+    const answered = performance.now() - started;
     assert.equal(await driver.executeScript('return 1 + 1'), 2);
     await screenshot(driver, 'terminal-hostile-counts.png');
     assert.ok(answered < 3000, `answered after ${answered} ms`);

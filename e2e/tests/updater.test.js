@@ -113,7 +113,7 @@ describe('updater', () => {
       },
     };
     await restartPage({ termsAcceptedAt: new Date().toISOString(), lastSeenVersion: '1.2.2', autoUpdateMode: 'off' });
-    const started = Date.now();
+    const started = performance.now();
     const checksBefore = service.requests.filter((r) => r.startsWith('/api/update-check')).length;
     await waitUntil('the release notes', async () => (await count(driver, '.whats-new-overlay')) === 1);
     assert.ok(service.requests.includes('/api/changelog?since=1.2.2'), JSON.stringify(service.requests));
@@ -134,7 +134,7 @@ describe('updater', () => {
     await waitUntil('the version recorded', async () => (await invokeOk(driver, 'get_settings')).lastSeenVersion === '1.2.3');
 
     // Checks are off: nothing asks the service within 10 s of the start.
-    await sleep(Math.max(0, started + 10_000 - Date.now()));
+    await sleep(Math.max(0, started + 10_000 - performance.now()));
     assert.equal(service.requests.filter((r) => r.startsWith('/api/update-check')).length, checksBefore);
   });
 
