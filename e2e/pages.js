@@ -175,7 +175,11 @@ export function git(cwd, ...args) {
 export async function acceptTerms(driver, extra = {}) {
   const settings = await invokeOk(driver, 'get_settings');
   await invokeOk(driver, 'save_settings', { settings: { ...settings, termsAcceptedAt: new Date().toISOString(), ...extra } });
-  // The old page still looks loaded until it unloads: wait for the new one.
+  await reloadPage(driver);
+}
+
+/** Reloads the page and waits for the new one: the old one still looks loaded until it unloads. */
+export async function reloadPage(driver) {
   await driver.executeScript('window.__beforeReload = true; location.reload()');
   await waitUntil('the reloaded page', async () => !(await driver.executeScript('return window.__beforeReload === true')));
   await waitForPage(driver);

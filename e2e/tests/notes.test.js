@@ -10,8 +10,8 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import { after, before, describe, test } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
-import { launch, waitForPage } from '../harness.js';
-import { count, invoke, invokeOk, keyOnWindow, sleep, switchToWindow, text, waitUntil, xdotool } from '../pages.js';
+import { launch } from '../harness.js';
+import { count, invoke, invokeOk, keyOnWindow, reloadPage, sleep, switchToWindow, text, waitUntil, xdotool } from '../pages.js';
 
 const artifacts = path.resolve(import.meta.dirname, '../artifacts');
 const PANE = '0f8fad5b-d9cb-469f-a165-70867728950e';
@@ -84,13 +84,6 @@ async function openNotesWindow(driver, projectId) {
  * answers while a note's editor is being built.
  */
 const press = (driver, css) => driver.executeScript((c) => document.querySelector(c).click(), css);
-
-/** Reloads the current page and waits for the new one: until it unloads, the old page still looks ready. */
-async function reload(driver) {
-  await driver.executeScript('window.__beforeReload = true; location.reload()');
-  await waitUntil('the reloaded page', async () => !(await driver.executeScript('return window.__beforeReload === true')));
-  await waitForPage(driver);
-}
 
 const cards = (driver) => count(driver, '.notes-panel .note-card');
 
@@ -175,7 +168,7 @@ describe('notes', () => {
   test('the board with categories: chips filter the notes, a card shows its values', { timeout: 90_000 }, async () => {
     const { driver } = app;
     await invokeOk(driver, 'save_project', { config: project('p-web', 'Web', work, { id: PANE }) });
-    await reload(driver);
+    await reloadPage(driver);
     await waitUntil('the board', async () => (await count(driver, '.notes-panel')) === 1);
     for (const content of ['# Login bug\nfails on empty password', 'Refactor the parser', 'Snippet: curl flags']) {
       await press(driver, '.notes-panel-add-btn');
@@ -319,7 +312,7 @@ describe('notes', () => {
   test('moving a note to a project deleted meanwhile leaves it where it was', { timeout: 90_000 }, async () => {
     const { driver } = app;
     await invokeOk(driver, 'save_project', { config: project('p-gone', 'Gone', work, { id: SILENT_PANE }) });
-    await reload(driver);
+    await reloadPage(driver);
     await waitUntil('the board', async () => (await cards(driver)) > 0);
     const id = await driver.executeScript(() => document.querySelector('.note-card').dataset.noteId);
     await driver.findElement(By.css(`[data-note-id="${id}"] .note-card-project-badge`)).click();
@@ -351,7 +344,7 @@ describe('notes', () => {
     ];
     await invokeOk(driver, 'save_project', { config: agents });
     await invokeOk(driver, 'save_workspaces', { data: { workspaces: [{ id: 'tab-a', projectId: 'p-agent', isActive: true }], activeWorkspaceId: 'tab-a' } });
-    await reload(driver);
+    await reloadPage(driver);
     // Each pane's command runs when the user starts it.
     await waitUntil('both shells', async () => {
       const screens = await driver.executeScript(() => [...document.querySelectorAll('.xterm-rows')].map((e) => e.textContent));
@@ -397,7 +390,7 @@ describe('notes', () => {
     await switchToWindow(driver, 'main');
     await invokeOk(driver, 'save_project', { config: project('p-solo', 'Solo', work, { id: SILENT_PANE }) });
     await openNotesWindow(driver, 'p-solo');
-    await reload(driver);
+    await reloadPage(driver);
     await waitUntil('the board', async () => (await count(driver, '.notes-panel')) === 1);
     const soloTab = "//*[contains(concat(' ', @class, ' '), ' notes-tab ')][.//span[text()='Solo']]";
     // The board draws its tabs once it has read which are open.

@@ -8,9 +8,9 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
-import { launch, waitForPage } from '../harness.js';
+import { launch } from '../harness.js';
 import {
-  count, dragWithPointer, invokeOk, keyOnWindow, screenPointOf, screenShot, screenshot, sleep, text, waitForXWindow, xdotool,
+  count, dragWithPointer, invokeOk, keyOnWindow, reloadPage, screenPointOf, screenShot, screenshot, sleep, text, waitForXWindow, xdotool,
 } from '../pages.js';
 import { byText, chooserShown, click, clickSwatchInColourChooser, clickText, openProjectForm, typeFolder, waiterWithScreenshots } from '../sidebarPages.js';
 
@@ -34,8 +34,7 @@ const rowsByGroup = (driver) =>
   );
 
 async function reloadSidebar(driver) {
-  await driver.executeScript('location.reload()');
-  await waitForPage(driver);
+  await reloadPage(driver);
   await waitUntil('the sidebar', async () => (await count(driver, 'aside.sidebar')) === 1);
 }
 
