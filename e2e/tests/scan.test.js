@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { isDeepStrictEqual } from 'node:util';
 import { after, before, describe, test } from 'node:test';
 import { By } from 'selenium-webdriver';
 import { launch } from '../harness.js';
@@ -114,7 +115,8 @@ describe('scan wizard', () => {
       await driver.findElement(By.xpath(`//ul[contains(@class,'scan-review-list')]/li[span=${JSON.stringify(e.name)}]`)).click();
       const want = { panes: e.panes, commands: e.commands, layout: e.layout };
       let seen;
-      await waitUntil(`the proposal for ${e.name}`, async () => JSON.stringify((seen = await proposal())) === JSON.stringify(want), { within: 20000 })
+      // Compared by structure: the driver hands objects back with their keys in its own order.
+      await waitUntil(`the proposal for ${e.name}`, async () => isDeepStrictEqual((seen = await proposal()), want), { within: 20000 })
         .catch(() => assert.deepEqual(seen, want, e.name));
     }
     await screenshot(driver, 'scan-review.png');
