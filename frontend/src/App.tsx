@@ -1,28 +1,18 @@
 import { Suspense, lazy, useCallback, useEffect, useRef, useState } from "react";
 import "./styles/app.css";
-import { activateAreas, type AreaHost, type WindowKind } from "./app/area";
-import { AREAS } from "./app/areas";
-import { createStartup } from "./app/startup";
+import { firstViewsLoaded, preloadFirstViews, welcomeView, workspaceView } from "./app/firstViews";
+import { readWindowKind, takeStartedWindow } from "./app/windowStart";
 import { ErrorBoundary } from "./components/panes/ErrorBoundary";
 import { CommandPalette } from "./components/palette/CommandPalette";
 import { TabBar } from "./components/tabs/TabBar";
 import { confirmAndDeleteProject } from "./components/projects/projectActions";
 import { UpdaterViews } from "./components/updater/UpdaterViews";
 import { TermsGate } from "./components/workspace/TermsGate";
-import { preloadedLazy } from "./lib/preloadedLazy";
-import { isDedicatedWindow, isNotesWindow } from "./lib/windowKind";
 import { useProjectStore } from "./stores/projectStore";
 import { useSettingsStore } from "./stores/settingsStore";
 import { useStartupStore } from "./stores/startupStore";
 import { useWorkspaceStore } from "./stores/workspaceStore";
 
-// The views that hold terminals bring xterm.js, most of the page's code: they
-// come in a chunk of their own, fetched once the start-up commands are on
-// their way, so that neither the first command nor the stores wait for it.
-// The loading screen stays until they are in, so that the first terminal is
-// not held back by a suspended view's reveal.
-const welcomeView = preloadedLazy(() => import("./components/workspace/WelcomeView").then((m) => m.WelcomeView));
-const workspaceView = preloadedLazy(() => import("./components/workspace/WorkspaceView").then((m) => m.WorkspaceView));
 const WelcomeView = welcomeView.Component;
 const WorkspaceView = workspaceView.Component;
 const loadSidebar = () => import("./components/sidebar/Sidebar");
@@ -45,14 +35,13 @@ function currentProjectId(): string | null {
   return workspaces.find((t) => t.id === activeWorkspaceId)?.projectId ?? null;
 }
 
-const readWindowKind = (): WindowKind => ({ dedicated: isDedicatedWindow(), notes: isNotesWindow() });
-
 export default function App() {
   const [windowKind] = useState(readWindowKind);
   const dedicated = windowKind.dedicated;
 
   const storesLoading = useStartupStore((s) => s.phase === "loading");
-  const [viewsLoaded, setViewsLoaded] = useState(false);
+  // Most often in before the first render: the page's entry fetched them.
+  const [viewsLoaded, setViewsLoaded] = useState(firstViewsLoaded);
   const loading = storesLoading || (!windowKind.notes && !viewsLoaded);
   // The main window starts with the sidebar expanded.
   const [sidebarExpanded, setSidebarExpanded] = useState(!dedicated);
@@ -80,27 +69,21 @@ export default function App() {
 
   const toggleSidebar = useCallback(() => setSidebarExpanded((v) => !v), []);
 
-  // The areas start in their order, then the start-up they added steps to.
+  // The areas and the start-up they added steps to, most often started by
+  // the page's entry already.
   useEffect(() => {
-    const startup = createStartup(windowKind);
-    const host: AreaHost = {
-      window: windowKind,
-      addStartupStep: startup.add,
-      openCommandPalette: () => setPaletteOpen(true),
-      toggleSidebar,
-    };
-    const disposeAreas = activateAreas(AREAS.map((area) => area()), host);
-    void startup.run();
-    // Whichever of the two the stores call for, it is on its way by then. A
-    // view that failed to load fails where it is shown.
+    const started = takeStartedWindow(windowKind);
+    const disconnect = started.connect({ openCommandPalette: () => setPaletteOpen(true), toggleSidebar });
+    // Whichever of the two the stores call for, it is on its way by then.
     let live = true;
-    void Promise.allSettled([welcomeView.preload(), workspaceView.preload()]).then(() => {
+    void preloadFirstViews().then(() => {
       if (live) setViewsLoaded(true);
     });
     void loadSidebar().catch(() => {});
     return () => {
       live = false;
-      disposeAreas();
+      disconnect();
+      started.dispose();
     };
   }, [windowKind, toggleSidebar]);
 

@@ -1,6 +1,7 @@
 import { act } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { startPage } from "./bootstrap";
+import { installFakeShell } from "./test/fakeShell";
 
 // Each factory runs when the page first imports the module, so the counters
 // tell whether the ghost path pulled in React or the application.
@@ -11,6 +12,8 @@ vi.mock("react-dom/client", async (importOriginal) => {
   const actual = await importOriginal<typeof import("react-dom/client")>();
   return { ...actual, createRoot: vi.fn(actual.createRoot) };
 });
+// xterm.js needs a real page; what matters here is where the view stands.
+vi.mock("./components/terminal/TerminalPane", () => ({ TerminalPane: () => null }));
 vi.mock("./App", async (importOriginal) => {
   loaded.app += 1;
   return importOriginal<typeof import("./App")>();
@@ -64,6 +67,37 @@ describe("startPage", () => {
     expect(tab.querySelector(".tab-index")).toHaveTextContent("");
     expect(tab.querySelector(".tab-name")).toHaveTextContent("web");
     expect(document.documentElement.hasAttribute("data-theme")).toBe(false);
+  });
+
+  it("sends the window's first commands before react-dom is loaded, and renders the quick terminal's view at once", async () => {
+    vi.resetModules();
+    const fresh = await import("./bootstrap");
+    const shell = installFakeShell("main");
+    const domClientLoads = loaded.domClient;
+    const loadsAtFirstCall: number[] = [];
+    shell.handle("list_projects", () => {
+      loadsAtFirstCall.push(loaded.domClient - domClientLoads);
+      return [];
+    });
+    shell.handle("get_settings", () => ({ termsAcceptedAt: "2026-01-01T00:00:00.000Z" }));
+    const root = freshRoot();
+    let loadingShown = false;
+    const watcher = new MutationObserver(() => (loadingShown ||= root.querySelector(".loading") !== null));
+    watcher.observe(root, { childList: true, subtree: true });
+    try {
+      await act(async () => {
+        await fresh.startPage("", root);
+      });
+      // (Development's strict mode starts the window once more as it re-runs effects.)
+      expect(loadsAtFirstCall[0]).toBe(0);
+      expect(loaded.domClient - domClientLoads).toBe(1);
+      await vi.waitFor(() => expect(root.querySelector(".quick-terminal-card")).not.toBeNull());
+      // The stores were answered and the views in before the first render.
+      expect(loadingShown).toBe(false);
+    } finally {
+      watcher.disconnect();
+      shell.uninstall();
+    }
   });
 
   it.each(["", "?project=abc&worktree=w1", "?notes=true"])(

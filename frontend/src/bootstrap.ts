@@ -13,11 +13,23 @@ export async function startPage(search: string, rootElement: HTMLElement | null)
   if (!rootElement) {
     throw new Error("root element not found");
   }
-  // Fetched side by side: one after another, each would wait for the last.
+  // The window's areas and stores need no React: started first, on their own
+  // (asked beside the rest, they waited for it), their commands are answered
+  // while the rest is fetched and evaluated.
+  const { startWindowEarly } = await import("./app/windowStart");
+  startWindowEarly();
+  // The views that hold terminals are the largest chunk. A window that shows
+  // them is rendered once they are in, so that its first render has them (a
+  // notes window shows none). Fetched side by side with React: one after
+  // another, each would wait for the last.
+  const viewsIn = import("./app/firstViews")
+    .then(({ preloadFirstViews }) => preloadFirstViews())
+    .catch(() => {});
   const [React, { createRoot }, { default: App }] = await Promise.all([
     import("react"),
     import("react-dom/client"),
     import("./App"),
+    params.get("notes") === "true" ? null : viewsIn,
   ]);
   createRoot(rootElement).render(
     React.createElement(React.StrictMode, null, React.createElement(App)),

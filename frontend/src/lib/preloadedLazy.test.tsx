@@ -46,7 +46,9 @@ describe("preloadedLazy", () => {
     const load = vi.fn().mockRejectedValueOnce(new Error("offline")).mockResolvedValueOnce(View);
     const view = preloadedLazy(load);
     await expect(view.preload()).rejects.toThrow("offline");
+    expect(view.isLoaded()).toBe(false);
     await expect(view.preload()).resolves.toBe(View);
+    expect(view.isLoaded()).toBe(true);
     expect(load).toHaveBeenCalledTimes(2);
   });
 });

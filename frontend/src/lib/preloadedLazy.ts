@@ -11,6 +11,8 @@ export interface PreloadedLazy<P extends object> {
   readonly Component: LazyExoticComponent<ComponentType<P>>;
   /** Fetches the view's chunk; a failed fetch is tried again on the next call. */
   preload(): Promise<ComponentType<P>>;
+  /** Whether a preload has brought the view in. */
+  isLoaded(): boolean;
 }
 
 export function preloadedLazy<P extends object>(load: () => Promise<ComponentType<P>>): PreloadedLazy<P> {
@@ -32,5 +34,5 @@ export function preloadedLazy<P extends object>(load: () => Promise<ComponentTyp
     };
     return settled as Promise<{ default: ComponentType<P> }>;
   });
-  return { Component, preload };
+  return { Component, preload, isLoaded: () => loaded !== null };
 }
