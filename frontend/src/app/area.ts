@@ -1,7 +1,7 @@
 // The front end's areas (tabs, window, updater, …) start and stop through one
-// small contract, so the root component knows none of them: it activates the
-// listed areas in order once it is mounted and disposes them in reverse order
-// when it goes. An area keeps its own state and stops whatever it started.
+// small contract, so the root component knows none of them: the window's
+// start activates the listed areas in order, and they are disposed in reverse
+// order when the root component goes. An area keeps its own state and stops whatever it started.
 
 /** What a window's address says it is; fixed for the page's life. */
 export interface WindowKind {

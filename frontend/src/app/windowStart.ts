@@ -35,10 +35,7 @@ export function startWindow(kind: WindowKind): StartedWindow {
     openCommandPalette: () => views?.openCommandPalette(),
     toggleSidebar: () => views?.toggleSidebar(),
   };
-  const dispose = activateAreas(
-    AREAS.map((area) => area()),
-    host,
-  );
+  const dispose = activateAreas(AREAS.map((area) => area()), host);
   void startup.run();
   return {
     connect(next) {
