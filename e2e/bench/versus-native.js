@@ -546,8 +546,9 @@ async function measureStart(template) {
   for (let i = 0; i < starts; i++) {
     const qHome = makeHome(`start-q-${i}`);
     seedQuillpane(qHome, template, { tabs: 0 });
+    // The quick terminal's shell starts natively while the page loads: the page re-attaches to it.
     runs.quillpane.push(await timeStart(binary, [], { ...homeEnv(qHome), QUILLPANE_LOG: 'error,quillpane_lib::commands=debug' }, qHome,
-      { firstCommand: / from main\n/, shellSpawned: /initPty: spawned quick-term-preview/, prompt: (h) => prompts(h).length > 0 }, 'stderr'));
+      { firstCommand: / from main\n/, shellSpawned: /initPty: (spawned|re-attached) quick-term-preview/, prompt: (h) => prompts(h).length > 0 }, 'stderr'));
     const pHome = makeHome(`start-p-${i}`);
     runs.page.push(await timeStart(minimalPage, [], homeEnv(pHome), pHome, { firstMessage: /first-message/ }, 'stdout'));
     if (programs.has('vte')) {
