@@ -363,6 +363,33 @@ describe('terminal quality', () => {
     await runLine(driver, sid, '');
   });
 
+  test('a flood of output ends on its last lines, the prompt and the cursor, scrolled to the bottom', { timeout: 120_000 }, async () => {
+    const { driver } = app;
+    const sid = 'p-flood-pane-f';
+    await openProjectInMain(driver, project('p-flood', 'Flood', work, 'pane-f'));
+    await waitForPrompt(driver, sid);
+    // About 2.5 MB: a flood, which the terminal paints only now and then while it comes.
+    keyOnWindow('Flood', 's e q space 1 space 4 0 0 0 0 0 Return');
+    await waitUntil('the flood and the prompt', async () => {
+      const tail = (await scrollback(driver, sid)).slice(-100);
+      return tail.includes('\n400000\r\n') && tail.endsWith(PROMPT);
+    }, { within: 60000 });
+    // Once output stops, the rows show its end at once (not after the next output).
+    const shown = await waitUntil('the last lines on the screen', () => driver.executeScript(() => {
+      const leaf = document.querySelector('.pane-leaf[data-pane-id="pane-f"]');
+      const rows = [...leaf.querySelectorAll('.xterm-rows > div')].map((row) => row.textContent.trimEnd());
+      const last = rows.findLastIndex((row) => row !== '');
+      const cursor = leaf.querySelector('.xterm-rows .xterm-cursor');
+      const bar = leaf.querySelector('.xterm-scrollable-element > .scrollbar.vertical');
+      const slider = bar?.querySelector('.slider');
+      const ok = rows[last] === 'qp$' && rows[last - 1] === '400000' && rows[last - 2] === '399999' &&
+        cursor?.parentElement === leaf.querySelectorAll('.xterm-rows > div')[last];
+      return ok && { barHeight: bar.clientHeight, sliderBottom: slider.offsetTop + slider.offsetHeight };
+    }), { within: 3000, every: 20 });
+    assert.ok(Math.abs(shown.sliderBottom - shown.barHeight) <= 1, JSON.stringify(shown));
+    await screenshot(driver, 'terminal-flood-end.png');
+  });
+
   test('a paste that tries to end the bracketed paste runs nothing', { timeout: 60_000 }, async () => {
     const { driver } = app;
     const sid = 'p-paste-pane-p';
