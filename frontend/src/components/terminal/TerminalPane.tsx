@@ -10,6 +10,7 @@ import { useSettingsStore } from "../../stores/settingsStore";
 import { isNoteDropActive, isPaneDragActive } from "./dropFlags";
 import { PasteAddon } from "./terminalPaste";
 import { restartShell, startSession } from "./sessionProtocol";
+import { skipEmptySelectionRepaints } from "./selectionRepaint";
 import { formatDroppedPaths } from "./shellText";
 import {
   cancelTerminalDisposal,
@@ -66,6 +67,7 @@ export function TerminalPane({ sessionId, workingDir, command, isFocused, onFocu
       if (terminal.element.parentElement !== container) container.appendChild(terminal.element);
     } else {
       terminal.open(container);
+      skipEmptySelectionRepaints(terminal);
       const bridge = findBridge();
       terminal.loadAddon(new PasteAddon(bridge?.readPrimarySelection?.bind(bridge)));
     }

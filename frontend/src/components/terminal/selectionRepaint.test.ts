@@ -1,0 +1,58 @@
+import { Terminal } from "@xterm/xterm";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { skipEmptySelectionRepaints } from "./selectionRepaint";
+
+type Point = [number, number] | undefined;
+
+interface Renderer {
+  handleSelectionChanged(start: Point, end: Point, columnSelectMode: boolean): void;
+}
+
+interface Service extends Renderer {
+  _renderer: { value: Renderer };
+}
+
+let terminal: Terminal | undefined;
+afterEach(() => {
+  terminal?.dispose();
+  terminal = undefined;
+  document.body.replaceChildren();
+});
+
+describe("selection repaints", () => {
+  it("tells the renderer of a selection made, changed or cleared, and of nothing while nothing is selected", () => {
+    // jsdom lacks what opening a terminal asks of the window.
+    window.matchMedia ??= (() => ({ matches: false, addListener() {}, removeListener() {} })) as never;
+    terminal = new Terminal({ allowProposedApi: true });
+    const container = document.createElement("div");
+    document.body.appendChild(container);
+    terminal.open(container);
+    expect(skipEmptySelectionRepaints(terminal)).toBe(true);
+    const service = (terminal as unknown as { _core: { _renderService: Service } })._core._renderService;
+    const told = vi.spyOn(service._renderer.value, "handleSelectionChanged");
+
+    const a: Point = [0, 0];
+    const b: Point = [5, 1];
+    const c: Point = [7, 2];
+    const notices: [start: Point, end: Point, tells: boolean][] = [
+      [undefined, undefined, false],
+      [undefined, undefined, false],
+      [a, b, true],
+      [a, c, true],
+      [a, c, true],
+      [undefined, undefined, true],
+      [undefined, undefined, false],
+      [a, undefined, false],
+      [b, c, true],
+    ];
+    notices.forEach(([start, end, tells], i) => {
+      told.mockClear();
+      service.handleSelectionChanged(start, end, false);
+      expect(told.mock.calls, `notice ${i}`).toEqual(tells ? [[start, end, false]] : []);
+    });
+  });
+
+  it("leaves a terminal without the hook alone", () => {
+    expect(skipEmptySelectionRepaints({} as Terminal)).toBe(false);
+  });
+});
