@@ -7,6 +7,7 @@ import { isInShell } from "../../lib/env";
 import { openUrl } from "../../lib/shell/opener";
 import { installCountClamp } from "./countClamp";
 import { CursorIdleAddon } from "./cursorIdle";
+import { FloodPaceAddon } from "./floodPace";
 import { notifyDisposed } from "./sessionObservers";
 import { killSession, runDisposables } from "./sessionProtocol";
 import { SessionResizeAddon, type SessionSize } from "./sessionResize";
@@ -83,7 +84,13 @@ function createEntry(sessionId: string, config: TerminalConfig): TerminalCacheEn
   });
   // Before any output is parsed.
   installCountClamp(terminal);
-  const writer = new TerminalWriteQueue((data, parsed) => terminal.write(data, parsed));
+  const pace = new FloodPaceAddon();
+  const writer = new TerminalWriteQueue((data, parsed) =>
+    terminal.write(data, () => {
+      pace.parsed(data.length);
+      parsed();
+    }),
+  );
   const session: SessionSize = { sessionId, ptyInitialized: false, ptyDims: { cols: 80, rows: 24 } };
   const fit = new StableFitAddon();
   const resize = new SessionResizeAddon(fit, session, writer);
@@ -100,6 +107,7 @@ function createEntry(sessionId: string, config: TerminalConfig): TerminalCacheEn
   terminal.loadAddon(new CursorIdleAddon());
   terminal.loadAddon(scroll);
   terminal.loadAddon(renderer);
+  terminal.loadAddon(pace);
   // The entry is the session record itself: what the protocol records there, the resize add-on reads.
   return Object.assign(session, { terminal, fit, searchAddon, renderer, resize, scroll, writer, config, disposables: [] });
 }
