@@ -407,6 +407,38 @@ describe('terminal quality', () => {
     assert.equal(existsSync(planted), false);
   });
 
+  test('Ctrl+C on a flood brings the prompt back, also in the window the flooding pane was popped out to', { timeout: 120_000 }, async () => {
+    const { driver } = app;
+    const sid = 'p-flood-pane-f';
+    const pane = '.pane-leaf[data-pane-id="pane-f"]';
+    const shown = (line) => waitUntil(`${line} on the screen`, () =>
+      driver.executeScript((css, l) => document.querySelector(`${css} .xterm-rows`)?.textContent.includes(l), pane, line));
+    await openProjectInMain(driver, project('p-flood', 'Flood', work, 'pane-f'));
+    await waitForPrompt(driver, sid);
+    await runLine(driver, sid, 'yes flood-line');
+    await shown('flood-line');
+    await sleep(2000);
+    keyOnWindow('Flood', 'ctrl+c');
+    await waitForPrompt(driver, sid);
+
+    // Moved while it floods: the window it arrives in paces it from then on.
+    await runLine(driver, sid, 'yes flood-line');
+    await sleep(1000);
+    await typeInPane(driver, 'pane-f', Key.chord(Key.META, Key.SHIFT, 'o'));
+    const label = await switchToWindow(driver, (l) => l.startsWith('project-'));
+    await waitUntil('the session there', async () => (await invokeOk(driver, 'pty_get_session_window', { sessionId: sid })) === label);
+    await shown('flood-line');
+    await sleep(2000);
+    keyOnWindow('Flood', 'ctrl+c');
+    await waitForPrompt(driver, sid);
+    keyOnWindow('Flood', 'e c h o space a f t e r minus i n t e r r u p t Return');
+    await waitForOutputLine(driver, sid, 'after-interrupt');
+    await shown('qp$ echo after-interrupt');
+    await screenshot(driver, 'terminal-flood-interrupted.png');
+    await invoke(driver, 'close_window');
+    await switchToWindow(driver, 'main');
+  });
+
   test('a pane printing a huge insert-lines count stays responsive', { timeout: 60_000 }, async () => {
     const { driver } = app;
     const sid = 'p-hostile-pane-h';
