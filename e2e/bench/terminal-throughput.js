@@ -89,7 +89,7 @@ try {
       for (let f = container[key]; f && !entry; f = f.return) {
         for (let h = f.memoizedState; h && typeof h === 'object' && 'next' in h; h = h.next) {
           const v = h.memoizedState && h.memoizedState.current;
-          if (v && v.terminal && v.fitAddon) { entry = v; break; }
+          if (v && v.terminal && v.writer && v.renderer) { entry = v; break; }
         }
       }
       run.entry = entry;
@@ -103,7 +103,7 @@ try {
           maxLagMs: Math.max(...run.lags),
           rttMedianMs: sorted[Math.floor(sorted.length / 2)],
           rttMaxMs: sorted[sorted.length - 1],
-          renderer: entry.webglLoaded ? 'WebGL' : 'DOM',
+          renderer: entry.renderer.webglAddon ? 'WebGL' : 'DOM',
           dropped: entry.writer ? entry.writer.dropped : 0,
           cols: entry.terminal.cols,
           rows: entry.terminal.rows,
@@ -116,7 +116,8 @@ try {
   // The same chunks into a fresh terminal of the same kind and size, in the same page.
   const own = await inPage(driver, () => new Promise((resolve) => {
     const run = window.__bench;
-    const { terminal, webglAddon } = run.entry;
+    const { terminal } = run.entry;
+    const { webglAddon } = run.entry.renderer;
     const host = document.createElement('div');
     host.style.cssText = 'position:fixed;left:0;top:0;width:800px;height:600px;opacity:0.01;';
     document.body.appendChild(host);
