@@ -137,6 +137,14 @@ describe('terminal quality', () => {
   let app;
   let stopWindowManager;
 
+  /** Opens a one-pane project in the main window and waits for its shell's prompt; gives back the pane's session id. */
+  const openShellProject = async (driver, id, title, paneId) => {
+    await openProjectInMain(driver, project(id, title, work, paneId));
+    const sid = `${id}-${paneId}`;
+    await waitForPrompt(driver, sid);
+    return sid;
+  };
+
   before(async () => {
     writeFileSync(path.join(home, '.bash_profile'), `PS1='${PROMPT}'\nunset PROMPT_COMMAND\n`);
     process.env.HOME = home;
@@ -182,9 +190,7 @@ describe('terminal quality', () => {
 
   test('old answers to terminal queries are not typed again when the pane is split, popped out or its sibling closed', { timeout: 120_000 }, async () => {
     const { driver } = app;
-    const sid = 'p-replay-pane-r';
-    await openProjectInMain(driver, project('p-replay', 'Replay', work, 'pane-r'));
-    await waitForPrompt(driver, sid);
+    const sid = await openShellProject(driver, 'p-replay', 'Replay', 'pane-r');
     // vim asks the terminal about itself; so does the printf (device attributes,
     // cursor position, colours); the read takes the live answers.
     await runLine(driver, sid, 'vim -u NONE');
@@ -228,9 +234,7 @@ describe('terminal quality', () => {
 
   test('a shell that exits says so with its status; Enter starts a new one that runs commands', { timeout: 90_000 }, async () => {
     const { driver } = app;
-    const sid = 'p-exit-pane-e';
-    await openProjectInMain(driver, project('p-exit', 'Exit', work, 'pane-e'));
-    await waitForPrompt(driver, sid);
+    const sid = await openShellProject(driver, 'p-exit', 'Exit', 'pane-e');
     await runLine(driver, sid, "echo before-''exit; exit 3");
     await waitUntil('the ended notice', async () => (await count(driver, '.terminal-ended')) === 1);
     assert.match(await text(driver, '.terminal-ended'), /ended with exit status 3/);
@@ -261,9 +265,7 @@ describe('terminal quality', () => {
 
   test('drag-select two lines with the mouse, copy them with Ctrl+Shift+C; a middle click pastes them as two lines', { timeout: 90_000 }, async () => {
     const { driver } = app;
-    const sid = 'p-select-pane-s';
-    await openProjectInMain(driver, project('p-select', 'Select', work, 'pane-s'));
-    await waitForPrompt(driver, sid);
+    const sid = await openShellProject(driver, 'p-select', 'Select', 'pane-s');
     await runLine(driver, sid, "clear; printf 'alpha  one\\nbeta two\\n'");
     await waitForOutputLine(driver, sid, 'beta two');
     await waitForPrompt(driver, sid);
@@ -293,9 +295,7 @@ describe('terminal quality', () => {
 
   test('Ctrl+/ and Ctrl+2 reach the program as 037 and NUL, as in an X terminal', { timeout: 60_000 }, async () => {
     const { driver } = app;
-    const sid = 'p-keys-pane-k';
-    await openProjectInMain(driver, project('p-keys', 'Keys', work, 'pane-k'));
-    await waitForPrompt(driver, sid);
+    const sid = await openShellProject(driver, 'p-keys', 'Keys', 'pane-k');
     await runLine(driver, sid, 'od -c');
     await waitUntil('od', () => invokeOk(driver, 'pty_has_running_process', { sessionId: sid }));
     keyOnWindow('Keys', 'ctrl+slash ctrl+2 Return');
@@ -307,9 +307,7 @@ describe('terminal quality', () => {
 
   test('the focused cursor blinks, typing shows it at once, and it stays solid once idle', { timeout: 60_000 }, async () => {
     const { driver } = app;
-    const sid = 'p-blink-pane-b';
-    await openProjectInMain(driver, project('p-blink', 'Blink', work, 'pane-b'));
-    await waitForPrompt(driver, sid);
+    const sid = await openShellProject(driver, 'p-blink', 'Blink', 'pane-b');
     keyOnWindow('Blink', 'e c h o');
     // The cursor cell's background, read every 100 ms for 2 s.
     const sample = () => driver.executeAsyncScript(function (done) {
@@ -365,9 +363,7 @@ describe('terminal quality', () => {
 
   test('a flood of output ends on its last lines, the prompt and the cursor, scrolled to the bottom', { timeout: 120_000 }, async () => {
     const { driver } = app;
-    const sid = 'p-flood-pane-f';
-    await openProjectInMain(driver, project('p-flood', 'Flood', work, 'pane-f'));
-    await waitForPrompt(driver, sid);
+    const sid = await openShellProject(driver, 'p-flood', 'Flood', 'pane-f');
     // About 2.5 MB: a flood, which the terminal paints only now and then while it comes.
     keyOnWindow('Flood', 's e q space 1 space 4 0 0 0 0 0 Return');
     await waitUntil('the flood and the prompt', async () => {
@@ -392,9 +388,7 @@ describe('terminal quality', () => {
 
   test('a paste that tries to end the bracketed paste runs nothing', { timeout: 60_000 }, async () => {
     const { driver } = app;
-    const sid = 'p-paste-pane-p';
-    await openProjectInMain(driver, project('p-paste', 'Paste', work, 'pane-p'));
-    await waitForPrompt(driver, sid);
+    const sid = await openShellProject(driver, 'p-paste', 'Paste', 'pane-p');
     const planted = path.join(work, 'pasted-file');
     ownSelection('clipboard', `echo x\x1b[201~\rtouch ${planted}\r`);
     keyOnWindow('Paste', 'super+v');
@@ -409,12 +403,10 @@ describe('terminal quality', () => {
 
   test('Ctrl+C on a flood brings the prompt back, also in the window the flooding pane was popped out to', { timeout: 120_000 }, async () => {
     const { driver } = app;
-    const sid = 'p-flood-pane-f';
     const pane = '.pane-leaf[data-pane-id="pane-f"]';
     const shown = (line) => waitUntil(`${line} on the screen`, () =>
       driver.executeScript((css, l) => document.querySelector(`${css} .xterm-rows`)?.textContent.includes(l), pane, line));
-    await openProjectInMain(driver, project('p-flood', 'Flood', work, 'pane-f'));
-    await waitForPrompt(driver, sid);
+    const sid = await openShellProject(driver, 'p-flood', 'Flood', 'pane-f');
     await runLine(driver, sid, 'yes flood-line');
     await shown('flood-line');
     await sleep(2000);
@@ -441,9 +433,7 @@ describe('terminal quality', () => {
 
   test('a pane printing a huge insert-lines count stays responsive', { timeout: 60_000 }, async () => {
     const { driver } = app;
-    const sid = 'p-hostile-pane-h';
-    await openProjectInMain(driver, project('p-hostile', 'Hostile', work, 'pane-h'));
-    await waitForPrompt(driver, sid);
+    const sid = await openShellProject(driver, 'p-hostile', 'Hostile', 'pane-h');
     await runLine(driver, sid, "printf 'top\\e[1000000000Lmid\\e[1000000000M\\e[1000000000S\\e[1000000000I\\e[1000000000b\\n'; echo printed-''all");
     await waitForOutputLine(driver, sid, 'printed-all');
     await waitForPrompt(driver, sid);
