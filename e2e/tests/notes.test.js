@@ -11,14 +11,11 @@ import zlib from 'node:zlib';
 import { after, before, describe, test } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
 import { launch } from '../harness.js';
-import { count, invoke, invokeOk, keyOnWindow, reloadPage, sleep, switchToWindow, text, waitUntil, xdotool } from '../pages.js';
+import { count, invoke, invokeOk, keyOnWindow, reloadPage, screenshot, sleep, switchToWindow, text, waitUntil, xdotool } from '../pages.js';
 
 const artifacts = path.resolve(import.meta.dirname, '../artifacts');
 const PANE = '0f8fad5b-d9cb-469f-a165-70867728950e';
 const SILENT_PANE = '1c6e2a7d-3b5f-4e8a-9d0c-2f4b6a8c0e1d';
-
-const shot = async (driver, name) =>
-  writeFileSync(path.join(artifacts, name), await driver.takeScreenshot(), 'base64');
 
 /** A PNG of this size in pixels, its pixels from a seed (noise does not compress: the file stays large). */
 function png(width, height, seed = 1) {
@@ -153,7 +150,7 @@ describe('notes', () => {
     assert.match(markdown, /- \[ \] buy milk/);
     assert.match(markdown, /```js\nlet x = 1;\n```/);
     assert.match(markdown, /\| --- \| --- \| --- \|/);
-    await shot(driver, 'notes-rich-text.png');
+    await screenshot(driver, 'notes-rich-text.png');
 
     await restart();
     driver = app.driver;
@@ -187,7 +184,7 @@ describe('notes', () => {
     assert.match(await text(driver, '.note-card .tiptap'), /Login bug/);
     await driver.findElement(By.css('.notes-panel-category-clear')).click();
     await waitUntil('all notes again', async () => (await cards(driver)) === 4);
-    await shot(driver, 'notes-board-categories.png');
+    await screenshot(driver, 'notes-board-categories.png');
   });
 
   test('attachments: a pasted image, a 10 MB pasted image, the picker and a drop from the desktop', { timeout: 180_000 }, async () => {
@@ -276,7 +273,7 @@ describe('notes', () => {
     assert.equal(readFileSync((await attachmentsOf())[3].filePath, 'utf8'), 'dropped');
     assert.ok(readdirSync(imagesDir()).length >= 4);
     await waitUntil('the thumbnails', async () => (await count(driver, `[data-note-id="${id}"] .note-card-attachment-thumb`)) === 2);
-    await shot(driver, 'notes-editor-attachment.png');
+    await screenshot(driver, 'notes-editor-attachment.png');
   });
 
   test('two windows stay in step; a bulk delete of three notes stays deleted after a restart', { timeout: 120_000 }, async () => {
@@ -376,7 +373,7 @@ describe('notes', () => {
       return now === 'Done';
     }, { within: 30000, every: 50 });
     assert.ok(seen.has('Running'), [...seen].join(', '));
-    await shot(driver, 'notes-agent-done.png');
+    await screenshot(driver, 'notes-agent-done.png');
 
     await send('n-silent', 'Aider');
     await waitUntil('Sending...', async () => (await status('n-silent')) === 'Sending...');

@@ -15,6 +15,7 @@ import {
   invokeOk,
   openProjectInMain,
   project,
+  screenshot,
   sleep,
   startWindowManager,
   switchToWindow,
@@ -121,11 +122,6 @@ async function onScreen(driver, windowName, selector) {
     'const r = document.querySelector(arguments[0]).getBoundingClientRect(); return [r.x, r.y, r.width, r.height];',
     selector);
   return { window: xdotool('search', '--onlyvisible', '--name', `^${windowName}$`).split('\n')[0], rect: rect.map(Math.round) };
-}
-
-async function screenshot(driver, name) {
-  mkdirSync(artifacts, { recursive: true });
-  writeFileSync(path.join(artifacts, name), await driver.takeScreenshot(), 'base64');
 }
 
 describe('terminal quality', () => {
