@@ -74,12 +74,15 @@ export default function App() {
   useEffect(() => {
     const started = takeStartedWindow(windowKind);
     const disconnect = started.connect({ openCommandPalette: () => setPaletteOpen(true), toggleSidebar });
-    // Whichever of the two the stores call for, it is on its way by then.
+    // Whichever of the two the stores call for, it is on its way by then. A
+    // notes window shows neither them nor the sidebar.
     let live = true;
-    void preloadFirstViews().then(() => {
-      if (live) setViewsLoaded(true);
-    });
-    void loadSidebar().catch(() => {});
+    if (!windowKind.notes) {
+      void preloadFirstViews().then(() => {
+        if (live) setViewsLoaded(true);
+      });
+      void loadSidebar().catch(() => {});
+    }
     return () => {
       live = false;
       disconnect();

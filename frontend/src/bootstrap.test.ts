@@ -100,6 +100,20 @@ describe("startPage", () => {
     }
   });
 
+  it("a notes window never fetches the views that hold terminals", async () => {
+    vi.resetModules();
+    const fresh = await import("./bootstrap");
+    const root = freshRoot();
+    await act(async () => {
+      await fresh.startPage("?notes=true", root);
+      await vi.dynamicImportSettled();
+    });
+    expect(root.querySelector(":scope > .app")).not.toBeNull();
+    // The same module instances the fresh page started with.
+    const { firstViewsLoaded } = await import("./app/firstViews");
+    expect(firstViewsLoaded()).toBe(false);
+  });
+
   it.each(["", "?project=abc&worktree=w1", "?notes=true"])(
     "mounts App on #root for the query %j",
     async (search) => {

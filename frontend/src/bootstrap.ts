@@ -19,17 +19,18 @@ export async function startPage(search: string, rootElement: HTMLElement | null)
   const { startWindowEarly } = await import("./app/windowStart");
   startWindowEarly();
   // The views that hold terminals are the largest chunk. A window that shows
-  // them is rendered once they are in, so that its first render has them (a
-  // notes window shows none). Fetched side by side with React: one after
-  // another, each would wait for the last.
-  const viewsIn = import("./app/firstViews")
-    .then(({ preloadFirstViews }) => preloadFirstViews())
-    .catch(() => {});
+  // them is rendered once they are in, so that its first render has them; a
+  // notes window shows none and never fetches them. Fetched side by side with
+  // React: one after another, each would wait for the last.
+  const viewsIn =
+    params.get("notes") === "true"
+      ? null
+      : import("./app/firstViews").then(({ preloadFirstViews }) => preloadFirstViews()).catch(() => {});
   const [React, { createRoot }, { default: App }] = await Promise.all([
     import("react"),
     import("react-dom/client"),
     import("./App"),
-    params.get("notes") === "true" ? null : viewsIn,
+    viewsIn,
   ]);
   createRoot(rootElement).render(
     React.createElement(React.StrictMode, null, React.createElement(App)),
