@@ -1,9 +1,11 @@
 // What the tests do with the running application once it is launched: call
 // its commands from a page, find and switch between its windows, wait for
-// things to happen, and drive the X display as a user would.
+// things to happen, and drive the X display as a user would; and what a test
+// file sets up around it and takes down at its end.
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { inPage, waitForPage } from './harness.js';
 
@@ -119,7 +121,20 @@ export function project(id, name, rootPath, paneId) {
   return { id, name, rootPath, terminalMode: 'embedded', layout: { root: { type: 'pane', id: paneId } }, createdAt: now, updatedAt: now };
 }
 
-/** Adds a project and opens it as the main window's only tab (the page reloads). */
+/** Two panes side by side, `left` and `right`: a project's layout. */
+export const splitLayout = (left, right) => ({
+  root: { type: 'split', id: 's1', direction: 'vertical', ratio: 0.5, children: [{ type: 'pane', id: left }, { type: 'pane', id: right }] },
+});
+
+/** The ids of a layout's panes, in order. */
+export function paneIds(layout) {
+  const ids = [];
+  const walk = (n) => (n.type === 'pane' ? ids.push(n.id) : n.children.forEach(walk));
+  walk(layout.root);
+  return ids;
+}
+
+/** Adds a project and opens it as the main window's only tab (the page reloads); resolves once its panes show. */
 export async function openProjectInMain(driver, config) {
   await invokeOk(driver, 'save_project', { config });
   await invokeOk(driver, 'save_workspaces', {
@@ -127,8 +142,19 @@ export async function openProjectInMain(driver, config) {
   });
   await driver.executeScript('location.reload()');
   await waitForPage(driver);
-  await waitUntil('the pane', async () => (await count(driver, '.pane-leaf')) === 1);
+  const panes = paneIds(config.layout).length;
+  await waitUntil(panes === 1 ? 'the pane' : `${panes} panes`, async () => (await count(driver, '.pane-leaf')) === panes);
 }
+
+/** The names on the current window's tab bar, one per line. */
+export const tabNames = (driver) => text(driver, '.tab-bar .tab-list .tab-name');
+
+/** The labels of every window of the application. */
+export const windowLabels = (driver) => invokeOk(driver, 'plugin:window|get_all_windows');
+
+/** Waits for a project window whose label is not among `before`; resolves with its label. */
+export const newProjectWindow = (driver, before, what) =>
+  waitUntil(what, async () => (await windowLabels(driver)).find((l) => l.startsWith('project-') && !before.includes(l)));
 
 /**
  * Starts openbox on the test display and waits until it manages the screen;
@@ -165,16 +191,84 @@ export async function startWindowManager() {
   };
 }
 
+/**
+ * What a test file sets up around the application: temporary folders,
+ * environment variables, a window manager. `tearDown()` undoes them last
+ * first, each one even when one before it failed, and then throws the first
+ * failure.
+ */
+export class Fixture {
+  #undo = [];
+
+  /** A new empty folder in the system's temporary folder, its name starting with `prefix`; removed at the end. */
+  folder(prefix) {
+    const dir = mkdtempSync(path.join(os.tmpdir(), prefix));
+    this.#undo.push(() => rmSync(dir, { recursive: true, force: true }));
+    return dir;
+  }
+
+  /** Sets environment variables (undefined unsets one) for this process and what it starts, until the end. */
+  setEnv(values) {
+    const before = Object.fromEntries(Object.keys(values).map((name) => [name, process.env[name]]));
+    this.#undo.push(() => assignEnv(before));
+    assignEnv(values);
+  }
+
+  /**
+   * Login shells read their home's start-up files, and the machine's own may
+   * stall them: the shells started from now on get this home, and bash.
+   */
+  shellsAt(home) {
+    this.setEnv({ HOME: home, SHELL: '/bin/bash' });
+  }
+
+  /** Starts openbox on the test display (see startWindowManager); stopped at the end. */
+  async startWindowManager() {
+    this.atEnd(await startWindowManager());
+  }
+
+  /** Runs `step` at the end, before what was set up earlier is undone. */
+  atEnd(step) {
+    this.#undo.push(step);
+  }
+
+  async tearDown() {
+    let failure;
+    while (this.#undo.length > 0) {
+      try {
+        await this.#undo.pop()();
+      } catch (e) {
+        failure ??= e;
+      }
+    }
+    if (failure) throw failure;
+  }
+}
+
+function assignEnv(values) {
+  for (const [name, value] of Object.entries(values)) {
+    if (value === undefined) delete process.env[name];
+    else process.env[name] = value;
+  }
+}
+
+/** The author and committer of the tests' commits. */
+export const gitIdentity = { GIT_AUTHOR_NAME: 'Test', GIT_AUTHOR_EMAIL: 'test@example.com', GIT_COMMITTER_NAME: 'Test', GIT_COMMITTER_EMAIL: 'test@example.com' };
+
 /** Runs git in a folder with an identity of its own; resolves with its output, throws when it fails. */
 export function git(cwd, ...args) {
-  const who = { GIT_AUTHOR_NAME: 'Test', GIT_AUTHOR_EMAIL: 'test@example.com', GIT_COMMITTER_NAME: 'Test', GIT_COMMITTER_EMAIL: 'test@example.com' };
-  return execFileSync('git', args, { cwd, encoding: 'utf8', env: { ...process.env, ...who }, stdio: ['ignore', 'pipe', 'pipe'] });
+  return execFileSync('git', args, { cwd, encoding: 'utf8', env: { ...process.env, ...gitIdentity }, stdio: ['ignore', 'pipe', 'pipe'] });
+}
+
+/** Saves the terms as accepted, with these other settings; the page shows it after its next load. */
+export async function saveTermsAccepted(driver, extra = {}) {
+  const settings = await invokeOk(driver, 'get_settings');
+  await invokeOk(driver, 'save_settings', { settings: { ...settings, termsAcceptedAt: new Date().toISOString(), ...extra } });
 }
 
 /** Accepts the terms with these other settings and reloads the page. */
 export async function acceptTerms(driver, extra = {}) {
-  const settings = await invokeOk(driver, 'get_settings');
-  await invokeOk(driver, 'save_settings', { settings: { ...settings, termsAcceptedAt: new Date().toISOString(), ...extra } });
+  await saveTermsAccepted(driver, extra);
   await reloadPage(driver);
 }
 
@@ -187,10 +281,12 @@ export async function reloadPage(driver) {
 
 const artifacts = path.resolve(import.meta.dirname, 'artifacts');
 
-/** Saves a picture of the driver's current page into e2e/artifacts. */
+/** Saves a picture of the driver's current page into e2e/artifacts; resolves with its path. */
 export async function screenshot(driver, name) {
   mkdirSync(artifacts, { recursive: true });
-  writeFileSync(path.join(artifacts, name), await driver.takeScreenshot(), 'base64');
+  const file = path.join(artifacts, name);
+  writeFileSync(file, await driver.takeScreenshot(), 'base64');
+  return file;
 }
 
 /**
@@ -242,13 +338,23 @@ export async function dragWithPointer(from, path, during = async () => {}) {
   xdotool('mouseup', '1');
 }
 
+/**
+ * Waits until the session's shell waits at its prompt: the text its scrollback
+ * ends with, or a pattern (bash's own prompt ends in "$ " or "# "). Resolves
+ * with the scrollback.
+ */
+export function waitForPrompt(driver, sessionId, { prompt = /[$#] $/, within = 20000 } = {}) {
+  const shown = typeof prompt === 'string' ? (text) => text.endsWith(prompt) : (text) => prompt.test(text);
+  return waitUntil(`the prompt of ${sessionId}`, async () => {
+    const answer = await invoke(driver, 'pty_get_scrollback', { sessionId });
+    return answer.ok && shown(answer.value) && answer.value;
+  }, { within, every: 200 });
+}
+
 /** The shell's PID in a session, asked by typing into it from the window that owns it. */
 export async function shellPid(driver, sessionId, mark) {
-  // A pane just shown may still be starting its shell: wait for its prompt.
-  await waitUntil(`the prompt in ${sessionId}`, async () => {
-    const answer = await invoke(driver, 'pty_get_scrollback', { sessionId });
-    return answer.ok && /[$#] $/.test(answer.value);
-  }, { within: 20000, every: 200 });
+  // A pane just shown may still be starting its shell.
+  await waitForPrompt(driver, sessionId);
   await invokeOk(driver, 'pty_write', { sessionId, data: `echo ${mark}-$$\n` });
   let scrollback = '';
   try {
@@ -271,4 +377,38 @@ export function waitForXWindow(title, within = 15000) {
       return false; // xdotool search fails while nothing matches
     }
   }, { within, every: 200 });
+}
+
+/** The pid `root` and the pids of all its descendants, from /proc. */
+export function descendants(root) {
+  const parents = new Map();
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      parents.set(Number(name), Number(fields[1]));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const found = new Set([root]);
+  for (let grew = true; grew; ) {
+    grew = false;
+    for (const [pid, parent] of parents)
+      if (found.has(parent) && !found.has(pid)) {
+        found.add(pid);
+        grew = true;
+      }
+  }
+  return [...found];
+}
+
+/** The command line of a process, its arguments joined by spaces; null once it is gone. */
+export function commandLine(pid) {
+  try {
+    return readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0').filter(Boolean).join(' ');
+  } catch {
+    return null;
+  }
 }

@@ -4,26 +4,30 @@
 // The run gets an X screen of its own, large enough for windows at scale 2.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
-import os from 'node:os';
+import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { launch, waitForPage } from '../harness.js';
 import {
   count,
   dragWithPointer,
+  Fixture,
   inWindow,
   invoke,
   invokeOk,
+  newProjectWindow,
   project,
+  saveTermsAccepted,
   screenPointOf,
   screenShot,
   shellPid,
   sleep,
-  startWindowManager,
+  splitLayout,
   switchToWindow,
+  tabNames,
   text,
   waitUntil,
+  windowLabels,
   xdotool,
 } from '../pages.js';
 
@@ -51,25 +55,21 @@ async function startScreen(size) {
   };
 }
 
-const tabNames = (driver) => text(driver, '.tab-bar .tab-list .tab-name');
-const windowLabels = (driver) => invokeOk(driver, 'plugin:window|get_all_windows');
-
 describe('drags at GDK_SCALE=2', () => {
-  const home = mkdtempSync(path.join(os.tmpdir(), 'quillpane-scale-home-'));
-  const work = mkdtempSync(path.join(os.tmpdir(), 'quillpane-scale-work-'));
-  const saved = { HOME: process.env.HOME, SHELL: process.env.SHELL, DISPLAY: process.env.DISPLAY, GDK_SCALE: process.env.GDK_SCALE };
+  const fixture = new Fixture();
+  const home = fixture.folder('quillpane-scale-home-');
+  const work = fixture.folder('quillpane-scale-work-');
   let app;
-  let screen;
-  let stopWindowManager;
 
   before(async () => {
-    screen = await startScreen('3840x2160x24');
-    Object.assign(process.env, { HOME: home, SHELL: '/bin/bash', DISPLAY: screen.display, GDK_SCALE: '2' });
-    stopWindowManager = await startWindowManager();
+    const screen = await startScreen('3840x2160x24');
+    fixture.atEnd(() => screen.stop());
+    fixture.shellsAt(home);
+    fixture.setEnv({ DISPLAY: screen.display, GDK_SCALE: '2' });
+    await fixture.startWindowManager();
     app = await launch();
     const { driver } = app;
-    const settings = await invokeOk(driver, 'get_settings');
-    await invokeOk(driver, 'save_settings', { settings: { ...settings, termsAcceptedAt: new Date().toISOString() } });
+    await saveTermsAccepted(driver);
     for (const [id, name] of [['p-one', 'One'], ['p-two', 'Two'], ['p-three', 'Three']]) {
       const dir = path.join(work, id);
       mkdirSync(dir);
@@ -77,12 +77,7 @@ describe('drags at GDK_SCALE=2', () => {
     }
     const dir = path.join(work, 'p-split');
     mkdirSync(dir);
-    await invokeOk(driver, 'save_project', {
-      config: {
-        ...project('p-split', 'Split', dir, 'left'),
-        layout: { root: { type: 'split', id: 's1', direction: 'vertical', ratio: 0.5, children: [{ type: 'pane', id: 'left' }, { type: 'pane', id: 'right' }] } },
-      },
-    });
+    await invokeOk(driver, 'save_project', { config: { ...project('p-split', 'Split', dir, 'left'), layout: splitLayout('left', 'right') } });
     await invokeOk(driver, 'save_workspaces', {
       data: {
         workspaces: ['p-one', 'p-two', 'p-split'].map((id, i) => ({ id: `tab-${id}`, projectId: id, isActive: i === 2 })),
@@ -95,13 +90,7 @@ describe('drags at GDK_SCALE=2', () => {
   });
   after(async () => {
     await app?.close().catch(() => {});
-    await stopWindowManager?.();
-    await screen?.stop();
-    for (const [key, value] of Object.entries(saved)) {
-      if (value === undefined) delete process.env[key];
-      else process.env[key] = value;
-    }
-    for (const dir of [work, home]) rmSync(dir, { recursive: true, force: true });
+    await fixture.tearDown();
   });
 
   test('the page is at scale 2', async () => {
@@ -117,9 +106,7 @@ describe('drags at GDK_SCALE=2', () => {
     const before = await windowLabels(driver);
     let detached;
     await dragWithPointer(two, [{ x: two.x + 20, y: two.y + 100 }, { x: two.x + 80, y: two.y + 220 }], async () => {
-      detached = await waitUntil('the detached window', async () =>
-        (await windowLabels(driver)).find((l) => l.startsWith('project-') && !before.includes(l)),
-      );
+      detached = await newProjectWindow(driver, before, 'the detached window');
       await sleep(300);
       screenShot('scale2-tab-detached.png');
     });

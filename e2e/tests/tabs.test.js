@@ -2,8 +2,7 @@
 // tabs with the real pointer (xdotool), between windows and back.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import os from 'node:os';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { By } from 'selenium-webdriver';
@@ -11,26 +10,30 @@ import { inPage, launch, waitForPage } from '../harness.js';
 import {
   count,
   dragWithPointer,
+  Fixture,
   git,
   inWindow,
   invoke,
   invokeOk,
   keyOnWindow,
+  newProjectWindow,
   openProjectInMain,
+  paneIds,
   project,
+  saveTermsAccepted,
   screenPointOf,
   screenShot,
   screenshot,
   shellPid,
   sleep,
-  startWindowManager,
+  splitLayout,
   switchToWindow,
+  tabNames,
   text,
   waitUntil,
+  windowLabels,
   xdotool,
 } from '../pages.js';
-
-const artifacts = path.resolve(import.meta.dirname, '../artifacts');
 
 /** Opens the palette with its key in the window showing `driver`'s page, types the query and picks the one entry left. */
 async function pickFromPalette(driver, query, label) {
@@ -53,8 +56,6 @@ async function pickFromPalette(driver, query, label) {
   await sleep(300); // the bar settles around the new tab
 }
 
-const tabNames = (driver) => text(driver, '.tab-bar .tab-list .tab-name');
-
 /** Whether a tooltip window is mapped on the screen now. */
 function tooltipShown() {
   const run = (...args) => execFileSync(args[0], args.slice(1), { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
@@ -70,24 +71,22 @@ function tooltipShown() {
 
 const mainOrder = async (driver) => (await invokeOk(driver, 'get_workspaces')).workspaces.map((t) => t.projectId);
 const globalOrder = async (driver) => (await invokeOk(driver, 'registry_get_global_tab_order')).map(([label, key]) => `${label}:${key}`);
-const windowLabels = (driver) => invokeOk(driver, 'plugin:window|get_all_windows');
+/** The ids of the panes in a project's saved layout, comma-separated. */
+const savedPanes = async (driver, projectId) =>
+  paneIds((await invokeOk(driver, 'list_projects')).find((p) => p.id === projectId).layout).join();
 
 describe('tabs', () => {
-  const home = mkdtempSync(path.join(os.tmpdir(), 'quillpane-tabs-home-'));
-  const work = mkdtempSync(path.join(os.tmpdir(), 'quillpane-tabs-work-'));
-  const saved = { HOME: process.env.HOME, SHELL: process.env.SHELL };
+  const fixture = new Fixture();
+  const home = fixture.folder('quillpane-tabs-home-');
+  const work = fixture.folder('quillpane-tabs-work-');
   let app;
-  let stopWindowManager;
 
   before(async () => {
-    mkdirSync(artifacts, { recursive: true });
-    process.env.HOME = home;
-    process.env.SHELL = '/bin/bash';
-    stopWindowManager = await startWindowManager();
+    fixture.shellsAt(home);
+    await fixture.startWindowManager();
     app = await launch();
     const { driver } = app;
-    const settings = await invokeOk(driver, 'get_settings');
-    await invokeOk(driver, 'save_settings', { settings: { ...settings, termsAcceptedAt: new Date().toISOString() } });
+    await saveTermsAccepted(driver);
     for (const [id, name] of [['p-beta', 'Beta'], ['p-gamma', 'Gamma']]) {
       const dir = path.join(work, id);
       mkdirSync(dir);
@@ -98,9 +97,7 @@ describe('tabs', () => {
   });
   after(async () => {
     await app?.close().catch(() => {});
-    await stopWindowManager?.();
-    Object.assign(process.env, saved);
-    for (const dir of [work, home]) rmSync(dir, { recursive: true, force: true });
+    await fixture.tearDown();
   });
 
   test('the palette opens with its key, filters as typed, opens a project with Enter and closes with Escape', { timeout: 90_000 }, async () => {
@@ -162,9 +159,7 @@ describe('tabs', () => {
     const before = await windowLabels(driver);
     let detached;
     await dragWithPointer(gamma, [{ x: gamma.x + 10, y: gamma.y + 50 }, { x: gamma.x + 40, y: gamma.y + 100 }], async () => {
-      detached = await waitUntil('the detached window', async () =>
-        (await windowLabels(driver)).find((l) => l.startsWith('project-') && !before.includes(l)),
-      );
+      detached = await newProjectWindow(driver, before, 'the detached window');
       await sleep(300);
       screenShot('tabs-detached.png');
     });
@@ -193,10 +188,7 @@ describe('tabs', () => {
     const { driver } = app;
     const dir = path.join(work, 'p-split');
     mkdirSync(dir);
-    const split = {
-      ...project('p-split', 'Split', dir, 'left'),
-      layout: { root: { type: 'split', id: 's1', direction: 'vertical', ratio: 0.5, children: [{ type: 'pane', id: 'left' }, { type: 'pane', id: 'right' }] } },
-    };
+    const split = { ...project('p-split', 'Split', dir, 'left'), layout: splitLayout('left', 'right') };
     await invokeOk(driver, 'save_project', { config: split });
     await driver.executeScript('location.reload()');
     await waitForPage(driver);
@@ -206,19 +198,12 @@ describe('tabs', () => {
     await waitUntil('two panes', async () => (await count(driver, '.workspace-view.active .pane-leaf')) === 2);
     const leftPid = await shellPid(driver, 'p-split-left', 'l');
     const rightPid = await shellPid(driver, 'p-split-right', 'r');
-    const savedPanes = async () => {
-      const found = (await invokeOk(driver, 'list_projects')).find((p) => p.id === 'p-split');
-      const ids = [];
-      const walk = (n) => (n.type === 'pane' ? ids.push(n.id) : n.children.forEach(walk));
-      walk(found.layout.root);
-      return ids.join();
-    };
 
     // Onto the centre of the other pane: swapped, both shells still there.
     const leftHeader = await screenPointOf(driver, '.workspace-view.active .pane-leaf[data-pane-id="left"] .pane-number');
     const rightBody = await screenPointOf(driver, '.workspace-view.active .pane-leaf[data-pane-id="right"] .pane-content');
     await dragWithPointer(leftHeader, [{ x: leftHeader.x + 30, y: leftHeader.y + 30 }, rightBody]);
-    await waitUntil('the swapped layout', async () => (await savedPanes()) === 'right,left');
+    await waitUntil('the swapped layout', async () => (await savedPanes(driver, 'p-split')) === 'right,left');
     assert.equal(await shellPid(driver, 'p-split-left', 'l2'), leftPid);
     assert.equal(await shellPid(driver, 'p-split-right', 'r2'), rightPid);
 
@@ -230,10 +215,8 @@ describe('tabs', () => {
     const before = await windowLabels(driver);
     const header = await screenPointOf(driver, '.workspace-view.active .pane-leaf[data-pane-id="left"] .pane-number');
     await dragWithPointer(header, [{ x: header.x + 30, y: header.y + 30 }, outside, { x: outside.x + 5, y: outside.y + 5 }]);
-    const own = await waitUntil('the pane\'s own window', async () =>
-      (await windowLabels(driver)).find((l) => l.startsWith('project-') && !before.includes(l)),
-    );
-    await waitUntil('one pane left here', async () => (await savedPanes()) === 'right');
+    const own = await newProjectWindow(driver, before, 'the pane\'s own window');
+    await waitUntil('one pane left here', async () => (await savedPanes(driver, 'p-split')) === 'right');
     let movedSession;
     await inWindow(driver, own, async () => {
       await waitUntil('the pane there', async () => (await count(driver, '.pane-leaf[data-pane-id="left"]')) === 1);
@@ -260,7 +243,7 @@ describe('tabs', () => {
       assert.equal(await shellPid(driver, `${key}-right`, 'r3'), rightPid);
     });
     await waitUntil('a new pane here', async () => {
-      const panes = await savedPanes();
+      const panes = await savedPanes(driver, 'p-split');
       return panes !== 'right' && !panes.includes(',') && panes;
     });
     assert.equal((await invoke(driver, 'pty_write', { sessionId: 'p-split-right', data: 'x' })).ok, false);
@@ -269,10 +252,7 @@ describe('tabs', () => {
     const { driver } = app;
     const dir = path.join(work, 'p-stay');
     mkdirSync(dir);
-    const stay = {
-      ...project('p-stay', 'Stay', dir, 'a'),
-      layout: { root: { type: 'split', id: 's1', direction: 'vertical', ratio: 0.5, children: [{ type: 'pane', id: 'a' }, { type: 'pane', id: 'b' }] } },
-    };
+    const stay = { ...project('p-stay', 'Stay', dir, 'a'), layout: splitLayout('a', 'b') };
     await invokeOk(driver, 'save_project', { config: stay });
     await driver.executeScript('location.reload()');
     await waitForPage(driver);
@@ -280,13 +260,6 @@ describe('tabs', () => {
     await pickFromPalette(driver, 'stay', 'Stay');
     await waitUntil('two panes', async () => (await count(driver, '.workspace-view.active .pane-leaf')) === 2);
     const pid = await shellPid(driver, 'p-stay-a', 'a');
-    const savedPanes = async () => {
-      const found = (await invokeOk(driver, 'list_projects')).find((p) => p.id === 'p-stay');
-      const ids = [];
-      const walk = (n) => (n.type === 'pane' ? ids.push(n.id) : n.children.forEach(walk));
-      walk(found.layout.root);
-      return ids.join();
-    };
 
     // A notes window beside the main window, its board in view.
     const notes = await invokeOk(driver, 'create_notes_window', {});
@@ -305,7 +278,7 @@ describe('tabs', () => {
     });
     assert.equal(dragging, 1, 'the pane was being dragged over the notes window');
     await sleep(1500);
-    assert.equal(await savedPanes(), 'a,b');
+    assert.equal(await savedPanes(driver, 'p-stay'), 'a,b');
     assert.equal(await count(driver, '.workspace-view.active .pane-leaf'), 2);
     assert.deepEqual((await windowLabels(driver)).sort(), before.sort());
     await inWindow(driver, notes, async () => assert.equal(await count(driver, '.pane-leaf'), 0));
@@ -328,9 +301,7 @@ describe('tabs', () => {
     const before = await windowLabels(driver);
     let pulled;
     await dragWithPointer(from, [{ x: from.x + 10, y: from.y + 50 }, { x: from.x + 40, y: from.y + 110 }], async () => {
-      pulled = await waitUntil('the pulled-out window', async () =>
-        (await windowLabels(driver)).find((l) => l.startsWith('project-') && !before.includes(l)),
-      );
+      pulled = await newProjectWindow(driver, before, 'the pulled-out window');
       await sleep(400);
       screenShot('tabs-escape-pulled-out.png');
       xdotool('key', 'Escape');
@@ -363,12 +334,7 @@ describe('tabs', () => {
     });
     const dir = path.join(work, 'p-give');
     mkdirSync(dir);
-    await invokeOk(driver, 'save_project', {
-      config: {
-        ...project('p-give', 'Give', dir, 'g1'),
-        layout: { root: { type: 'split', id: 's1', direction: 'vertical', ratio: 0.5, children: [{ type: 'pane', id: 'g1' }, { type: 'pane', id: 'g2' }] } },
-      },
-    });
+    await invokeOk(driver, 'save_project', { config: { ...project('p-give', 'Give', dir, 'g1'), layout: splitLayout('g1', 'g2') } });
     const settings = await invokeOk(driver, 'get_settings');
     await invokeOk(driver, 'save_settings', { settings: { ...settings, labsWorktrees: true } });
     await driver.executeScript('location.reload()');
@@ -377,13 +343,6 @@ describe('tabs', () => {
     await pickFromPalette(driver, 'give', 'Give');
     await waitUntil('two panes', async () => (await count(driver, '.workspace-view.active .pane-leaf')) === 2);
     const pid = await shellPid(driver, 'p-give-g1', 'g');
-    const savedPanes = async () => {
-      const found = (await invokeOk(driver, 'list_projects')).find((p) => p.id === 'p-give');
-      const ids = [];
-      const walk = (n) => (n.type === 'pane' ? ids.push(n.id) : n.children.forEach(walk));
-      walk(found.layout.root);
-      return ids.join();
-    };
 
     // A project window showing the worktree's tab, beside the main window.
     const tree = await invokeOk(driver, 'create_window', { projectId: 'p-tree', projectName: 'Tree', worktreeId: 'wt-feat' });
@@ -406,13 +365,10 @@ describe('tabs', () => {
       assert.match(await invokeOk(driver, 'pty_get_scrollback', { sessionId: 'wt-feat-g1' }), new RegExp(`g-${pid}`));
       await screenshot(driver, 'panes-into-worktree-tab.png');
     });
-    await waitUntil('one pane left here', async () => (await savedPanes()) === 'g2');
+    await waitUntil('one pane left here', async () => (await savedPanes(driver, 'p-give')) === 'g2');
     await waitUntil('the worktree\'s saved layout with the pane', async () => {
       const record = (await invokeOk(driver, 'list_worktrees', { projectId: 'p-tree' })).find((w) => w.id === 'wt-feat');
-      const ids = [];
-      const walk = (n) => (n.type === 'pane' ? ids.push(n.id) : n.children.forEach(walk));
-      walk(record.layout.root);
-      return ids.sort().join() === 'g1,wt-pane';
+      return paneIds(record.layout).sort().join() === 'g1,wt-pane';
     });
     assert.equal((await invoke(driver, 'pty_write', { sessionId: 'p-give-g1', data: 'x' })).ok, false);
     screenShot('panes-into-worktree-window.png');

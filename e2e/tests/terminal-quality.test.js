@@ -3,23 +3,24 @@
 // manager, read back through the clipboard, the screen and files.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import os from 'node:os';
+import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
 import { launch, waitForPage } from '../harness.js';
 import {
   count,
+  Fixture,
   invoke,
   invokeOk,
   openProjectInMain,
   project,
+  saveTermsAccepted,
   screenshot,
   sleep,
-  startWindowManager,
   switchToWindow,
   text,
+  waitForPrompt as waitForAnyPrompt,
   waitUntil,
   xdotool,
 } from '../pages.js';
@@ -31,12 +32,7 @@ const PROMPT = 'qp$ ';
 const scrollback = (driver, sessionId) => invokeOk(driver, 'pty_get_scrollback', { sessionId });
 
 /** Waits until the session's shell waits at an empty prompt; resolves with the scrollback. */
-function waitForPrompt(driver, sessionId, within = 20000) {
-  return waitUntil(`the prompt of ${sessionId}`, async () => {
-    const answer = await invoke(driver, 'pty_get_scrollback', { sessionId });
-    return answer.ok && answer.value.endsWith(PROMPT) && answer.value;
-  }, { within, every: 200 });
-}
+const waitForPrompt = (driver, sessionId) => waitForAnyPrompt(driver, sessionId, { prompt: PROMPT });
 
 /** Waits until a command printed this line (its own line, not amid the typed command's editing codes). */
 function waitForOutputLine(driver, sessionId, line, within = 10000) {
@@ -125,13 +121,12 @@ async function onScreen(driver, windowName, selector) {
 }
 
 describe('terminal quality', () => {
-  const dataHome = mkdtempSync(path.join(os.tmpdir(), 'quillpane-term-quality-'));
-  const work = mkdtempSync(path.join(os.tmpdir(), 'quillpane-term-quality-work-'));
+  const fixture = new Fixture();
+  const dataHome = fixture.folder('quillpane-term-quality-');
+  const work = fixture.folder('quillpane-term-quality-work-');
   // Login shells read the home's profile: a home of our own with a known prompt.
-  const home = mkdtempSync(path.join(os.tmpdir(), 'quillpane-term-quality-home-'));
-  const saved = { HOME: process.env.HOME, SHELL: process.env.SHELL };
+  const home = fixture.folder('quillpane-term-quality-home-');
   let app;
-  let stopWindowManager;
 
   /** Opens a one-pane project in the main window and waits for its shell's prompt; gives back the pane's session id. */
   const openShellProject = async (driver, id, title, paneId) => {
@@ -143,19 +138,15 @@ describe('terminal quality', () => {
 
   before(async () => {
     writeFileSync(path.join(home, '.bash_profile'), `PS1='${PROMPT}'\nunset PROMPT_COMMAND\n`);
-    process.env.HOME = home;
-    process.env.SHELL = '/bin/bash';
+    fixture.shellsAt(home);
     // A window manager gives the windows real keyboard focus and pointer grabs.
-    stopWindowManager = await startWindowManager();
+    await fixture.startWindowManager();
     app = await launch({ dataHome });
-    const settings = await invokeOk(app.driver, 'get_settings');
-    await invokeOk(app.driver, 'save_settings', { settings: { ...settings, termsAcceptedAt: new Date().toISOString() } });
+    await saveTermsAccepted(app.driver);
   });
   after(async () => {
     await app?.close().catch(() => {});
-    await stopWindowManager?.();
-    Object.assign(process.env, saved);
-    for (const dir of [dataHome, work, home]) rmSync(dir, { recursive: true, force: true });
+    await fixture.tearDown();
   });
 
   test("a drag selection in the welcome view's quick terminal stays there to be copied; a click still opens it", { timeout: 90_000 }, async () => {
