@@ -2,16 +2,12 @@
 // the overlay with the changed files and a file's diff, on a real repository
 // with every kind of change and names with spaces and non-ASCII letters.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, unlinkSync, writeFileSync } from 'node:fs';
-import os from 'node:os';
+import { mkdirSync, unlinkSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { By } from 'selenium-webdriver';
 import { launch } from '../harness.js';
-import { acceptTerms, count, git, openProjectInMain, project, text, waitUntil } from '../pages.js';
-
-const artifacts = path.resolve(import.meta.dirname, '../artifacts');
+import { acceptTerms, count, Fixture, git, openProjectInMain, project, screenshot, text, waitUntil } from '../pages.js';
 
 /** Whether a line of the diff editor reads this (it draws blanks as no-break spaces). */
 const editorShows = (driver, line) =>
@@ -21,17 +17,15 @@ const editorShows = (driver, line) =>
   );
 
 describe('git changes', () => {
-  const dataHome = mkdtempSync(path.join(os.tmpdir(), 'quillpane-changes-'));
-  const home = mkdtempSync(path.join(os.tmpdir(), 'quillpane-changes-home-'));
-  const repo = path.join(mkdtempSync(path.join(os.tmpdir(), 'quillpane changes-')), 'repo');
-  const saved = { HOME: process.env.HOME, SHELL: process.env.SHELL };
+  const fixture = new Fixture();
+  const dataHome = fixture.folder('quillpane-changes-');
+  const home = fixture.folder('quillpane-changes-home-');
+  const repo = path.join(fixture.folder('quillpane changes-'), 'repo');
   let app;
 
   before(async () => {
-    mkdirSync(artifacts, { recursive: true });
     mkdirSync(path.join(repo, 'src', 'deep dir'), { recursive: true });
-    process.env.HOME = home;
-    process.env.SHELL = '/bin/bash';
+    fixture.shellsAt(home);
     const lines = (n, word) => Array.from({ length: n }, (_, i) => `${word} ${i + 1}`).join('\n') + '\n';
     writeFileSync(path.join(repo, 'src', 'deep dir', 'main.ts'), lines(12, 'const line'));
     writeFileSync(path.join(repo, 'old notes.txt'), lines(3, 'old'));
@@ -51,8 +45,7 @@ describe('git changes', () => {
   });
   after(async () => {
     await app?.close().catch(() => {});
-    Object.assign(process.env, saved);
-    for (const dir of [dataHome, home, path.dirname(repo)]) rmSync(dir, { recursive: true, force: true });
+    await fixture.tearDown();
   });
 
   test('the indicator and the overlay match git, and a file diff shows in the editor', { timeout: 120_000 }, async () => {
@@ -94,7 +87,7 @@ describe('git changes', () => {
     await driver.findElement(By.css('.git-diff-file-item[title="src/deep dir/main.ts"]')).click();
     await waitUntil('the diff editor lines', async () => editorShows(driver, 'let changed = 3;'), { within: 30000 });
     await waitUntil('the diff marks', async () => (await count(driver, '.git-diff-viewer .line-insert, .git-diff-viewer .char-insert')) > 0, { within: 10000 });
-    writeFileSync(path.join(artifacts, 'git-changes-overlay.png'), await driver.takeScreenshot(), 'base64');
+    await screenshot(driver, 'git-changes-overlay.png');
 
     // j moves to the next file; Escape closes.
     await driver.actions().sendKeys('j').perform();

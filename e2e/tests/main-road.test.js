@@ -2,36 +2,26 @@
 // terminals in split panes, pop a tab out, quit and come back.
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
 import { launch } from '../harness.js';
 import {
   count,
+  Fixture,
   invoke,
   invokeOk,
   keyOnWindow,
   openProjectInMain,
   project,
+  screenshot,
   sleep,
   switchToWindow,
   text,
+  waitForPrompt,
   waitUntil,
   xdotool,
 } from '../pages.js';
-
-const artifacts = path.resolve(import.meta.dirname, '../artifacts');
-
-
-/** Waits until the session's shell has printed its prompt (bash ends it with "$ " or "# "). */
-async function waitForPrompt(driver, sessionId) {
-  await waitUntil(`the prompt of ${sessionId}`, async () => {
-    const answer = await invoke(driver, 'pty_get_scrollback', { sessionId });
-    return answer.ok && /[$#] $/.test(answer.value);
-  }, { within: 20000, every: 200 });
-}
 
 /**
  * Waits until a command printed this line: in the scrollback an output line
@@ -69,8 +59,7 @@ async function findInPane(driver, paneId, query, expected) {
         return false;
       }, { within: 10000, every: 300 });
     } catch (e) {
-      const shot = path.join(artifacts, `failed-search-${query.replace(/\W+/g, '_')}.png`);
-      writeFileSync(shot, await driver.takeScreenshot(), 'base64');
+      const shot = await screenshot(driver, `failed-search-${query.replace(/\W+/g, '_')}.png`);
       throw new Error(`${e.message}; the count read ${JSON.stringify(found)} (screenshot ${shot})`);
     }
   } finally {
@@ -89,24 +78,21 @@ function answerDialog(title) {
 }
 
 describe('main road', () => {
-  const dataHome = mkdtempSync(path.join(os.tmpdir(), 'quillpane-main-road-'));
-  const work = mkdtempSync(path.join(os.tmpdir(), 'quillpane main road work-'));
+  const fixture = new Fixture();
+  const dataHome = fixture.folder('quillpane-main-road-');
+  const work = fixture.folder('quillpane main road work-');
   // The terminals run login shells: a home of their own keeps the machine's
   // profile (and locks it may leave when a test ends the shells) out.
-  const home = mkdtempSync(path.join(os.tmpdir(), 'quillpane-main-road-home-'));
-  const saved = { HOME: process.env.HOME, SHELL: process.env.SHELL };
+  const home = fixture.folder('quillpane-main-road-home-');
   let app;
 
   before(async () => {
-    mkdirSync(artifacts, { recursive: true });
-    process.env.HOME = home;
-    process.env.SHELL = '/bin/bash';
+    fixture.shellsAt(home);
     app = await launch({ dataHome });
   });
   after(async () => {
     await app?.close().catch(() => {});
-    Object.assign(process.env, saved);
-    for (const dir of [dataHome, work, home]) rmSync(dir, { recursive: true, force: true });
+    await fixture.tearDown();
   });
 
   test('the terms screen, accept, then the main view', { timeout: 90_000 }, async () => {
@@ -221,8 +207,7 @@ describe('main road', () => {
     await waitForPrompt(driver, `p-road-${second}`);
     await typeInPane(driver, second, "echo two-''ready", Key.ENTER);
     await findInPane(driver, second, 'two-ready', '1 of 1');
-    mkdirSync(artifacts, { recursive: true });
-    writeFileSync(path.join(artifacts, 'main-view-two-panes.png'), await driver.takeScreenshot(), 'base64');
+    await screenshot(driver, 'main-view-two-panes.png');
 
     await typeInPane(driver, second, 'sleep 300', Key.ENTER);
     await waitUntil('the running process', () => invokeOk(driver, 'pty_has_running_process', { sessionId: `p-road-${second}` }));

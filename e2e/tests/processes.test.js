@@ -3,49 +3,29 @@
 // program in it, even one that ignores the hang-up.
 import assert from 'node:assert/strict';
 import { execFileSync, spawn, spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
-import { launch, waitForPage } from '../harness.js';
-import { count, invoke, invokeOk, startWindowManager, waitUntil, xdotool } from '../pages.js';
+import { launch } from '../harness.js';
+import {
+  commandLine,
+  count,
+  descendants,
+  Fixture,
+  invokeOk,
+  openProjectInMain,
+  project,
+  saveTermsAccepted,
+  screenShot,
+  screenshot,
+  waitForPrompt,
+  waitUntil,
+  xdotool,
+} from '../pages.js';
 
-const artifacts = path.resolve(import.meta.dirname, '../artifacts');
 const binary = process.env.QUILLPANE_BIN ?? path.resolve(import.meta.dirname, '../../build/quillpane');
-
-/** The pids of `root` and of all its descendants, from /proc. */
-function descendants(root) {
-  const parents = new Map();
-  for (const name of readdirSync('/proc')) {
-    if (!/^\d+$/.test(name)) continue;
-    try {
-      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      parents.set(Number(name), Number(fields[1]));
-    } catch {
-      // gone meanwhile
-    }
-  }
-  const found = new Set([root]);
-  for (let grew = true; grew; ) {
-    grew = false;
-    for (const [pid, parent] of parents)
-      if (found.has(parent) && !found.has(pid)) {
-        found.add(pid);
-        grew = true;
-      }
-  }
-  return [...found];
-}
-
-const commandLine = (pid) => {
-  try {
-    return readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0').filter(Boolean).join(' ');
-  } catch {
-    return null;
-  }
-};
 
 /** Whether the process is gone (a zombie counts as gone: it runs nothing). */
 function gone(pid) {
@@ -67,25 +47,19 @@ function visibleWindows(title) {
 }
 
 describe('processes and instances', () => {
-  const home = mkdtempSync(path.join(os.tmpdir(), 'quillpane-processes-home-'));
-  const work = mkdtempSync(path.join(os.tmpdir(), 'quillpane-processes-work-'));
-  const saved = { HOME: process.env.HOME, SHELL: process.env.SHELL };
+  const fixture = new Fixture();
+  const home = fixture.folder('quillpane-processes-home-');
+  const work = fixture.folder('quillpane-processes-work-');
   let app;
-  let stopWindowManager;
 
   before(async () => {
-    mkdirSync(artifacts, { recursive: true });
-    // Login shells read the home's start-up files: give them one of their own.
-    process.env.HOME = home;
-    process.env.SHELL = '/bin/bash';
-    stopWindowManager = await startWindowManager();
+    fixture.shellsAt(home);
+    await fixture.startWindowManager();
     app = await launch();
   });
   after(async () => {
     await app?.close().catch(() => {});
-    await stopWindowManager?.();
-    Object.assign(process.env, saved);
-    for (const dir of [home, work]) rmSync(dir, { recursive: true, force: true });
+    await fixture.tearDown();
   });
 
   test('a second start raises the running instance\'s window and exits', { timeout: 60_000 }, async () => {
@@ -115,7 +89,7 @@ describe('processes and instances', () => {
     assert.deepEqual(visibleWindows('QuillPane'), [main]);
     assert.equal(await invokeOk(app.driver, 'pty_session_exists', { sessionId: 'none' }), false);
     // The X screen as the user sees it: the window back in front.
-    execFileSync('scrot', ['-o', path.join(artifacts, 'processes-raised-by-second-start.png')]);
+    screenShot('processes-raised-by-second-start.png');
     const socket = path.join(app.dataHome, 'com.ferroglen.quillpane', 'instance.sock');
     assert.ok(existsSync(socket), socket);
   });
@@ -138,7 +112,7 @@ describe('processes and instances', () => {
         const found = visibleWindows('QuillPane could not start');
         return found.length === 1 && found;
       }, { within: 20000 });
-      execFileSync('scrot', ['-o', path.join(artifacts, 'processes-foreign-database-dialog.png')]);
+      screenShot('processes-foreign-database-dialog.png');
       xdotool('windowactivate', '--sync', dialog);
       xdotool('key', 'Return');
       assert.equal(await exited, 101, stderr);
@@ -152,34 +126,20 @@ describe('processes and instances', () => {
 
   test('closing a pane ends a program that ignores the hang-up within 3 s', { timeout: 90_000 }, async () => {
     const { driver } = app;
-    const now = new Date().toISOString();
-    const settings = await invokeOk(driver, 'get_settings');
-    await invokeOk(driver, 'save_settings', { settings: { ...settings, termsAcceptedAt: now } });
-    await invokeOk(driver, 'save_project', {
-      config: {
-        id: 'p-hup', name: 'Hangup', rootPath: work, terminalMode: 'embedded',
-        layout: { root: { type: 'split', id: 'split-1', direction: 'vertical', ratio: 0.5, children: [
-          { type: 'pane', id: 'pane-a' }, { type: 'pane', id: 'pane-b' }] } },
-        createdAt: now, updatedAt: now,
-      },
+    await saveTermsAccepted(driver);
+    await openProjectInMain(driver, {
+      ...project('p-hup', 'Hangup', work, 'pane-a'),
+      layout: { root: { type: 'split', id: 'split-1', direction: 'vertical', ratio: 0.5, children: [
+        { type: 'pane', id: 'pane-a' }, { type: 'pane', id: 'pane-b' }] } },
     });
-    await invokeOk(driver, 'save_workspaces', {
-      data: { workspaces: [{ id: 'tab-p-hup', projectId: 'p-hup', isActive: true }], activeWorkspaceId: 'tab-p-hup' },
-    });
-    await driver.executeScript('location.reload()');
-    await waitForPage(driver);
-    await waitUntil('two panes', async () => (await count(driver, '.pane-leaf')) === 2);
-    await waitUntil('the prompt', async () => {
-      const answer = await invoke(driver, 'pty_get_scrollback', { sessionId: 'p-hup-pane-b' });
-      return answer.ok && /[$#] $/.test(answer.value);
-    }, { within: 20000, every: 200 });
+    await waitForPrompt(driver, 'p-hup-pane-b');
 
     const input = await driver.findElement(By.css('.pane-leaf[data-pane-id="pane-b"] .xterm-helper-textarea'));
     await input.sendKeys("trap '' HUP; sleep 1000", Key.ENTER);
     const sleeper = await waitUntil('the sleep running', () =>
       descendants(app.driverPid).find((pid) => commandLine(pid) === 'sleep 1000'),
     );
-    writeFileSync(path.join(artifacts, 'processes-pane-with-sleep.png'), await driver.takeScreenshot(), 'base64');
+    await screenshot(driver, 'processes-pane-with-sleep.png');
 
     await driver.findElement(By.css('.pane-leaf[data-pane-id="pane-b"] button[title="Close pane"]')).click();
     xdotool('search', '--sync', '--onlyvisible', '--name', '^Close Pane$', 'windowfocus', '--sync');

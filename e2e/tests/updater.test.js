@@ -12,13 +12,11 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { Builder, By, Key } from 'selenium-webdriver';
 import { launch, waitForPage } from '../harness.js';
-import { count, invoke, invokeOk, openProjectInMain, project, sleep, switchToWindow, text, waitUntil } from '../pages.js';
+import { count, invoke, invokeOk, openProjectInMain, project, screenshot, sleep, switchToWindow, text, waitUntil } from '../pages.js';
 import { SERVICE_URL, makeSigningKey, sign, startUpdateService } from '../tools/updateService.js';
 
-const artifacts = path.resolve(import.meta.dirname, '../artifacts');
 const built = process.env.QUILLPANE_BIN ?? path.resolve(import.meta.dirname, '../build/quillpane');
 const sha = (file) => crypto.createHash('sha256').update(readFileSync(file)).digest('hex');
-const shoot = async (driver, name) => writeFileSync(path.join(artifacts, name), await driver.takeScreenshot(), 'base64');
 
 describe('updater', () => {
   const dir = mkdtempSync(path.join(os.tmpdir(), 'quillpane-updater-'));
@@ -63,7 +61,6 @@ describe('updater', () => {
   }
 
   before(async () => {
-    mkdirSync(artifacts, { recursive: true });
     mkdirSync(path.dirname(installed), { recursive: true });
     mkdirSync(home);
     copyFileSync(built, installed);
@@ -127,7 +124,7 @@ describe('updater', () => {
     );
     assert.equal(await count(driver, '.whats-new-dot'), 1);
     assert.equal(await text(driver, '.whats-new-continue-btn'), 'Get Started');
-    await shoot(driver, 'updater-release-notes.png');
+    await screenshot(driver, 'updater-release-notes.png');
 
     await driver.findElement(By.css('body')).sendKeys(Key.ESCAPE);
     await waitUntil('the overlay gone', async () => (await count(driver, '.whats-new-overlay')) === 0);
@@ -182,7 +179,7 @@ describe('updater', () => {
       await button("What's New").click();
       await waitUntil(shown, async () => (await status()).endsWith(shown));
     }
-    await shoot(driver, 'updater-settings.png');
+    await screenshot(driver, 'updater-settings.png');
     await driver.executeScript("window.dispatchEvent(new Event('open-settings'))");
   });
 
@@ -198,11 +195,11 @@ describe('updater', () => {
     await openProjectInMain(driver, project('p-update', 'Update', home, 'pane-u'));
     await restartPage({ autoUpdateMode: 'startup' });
     await waitUntil('the toast', async () => (await text(driver, '.update-toast-title')) === 'Update v1.2.4 available', { within: 15_000 });
-    await shoot(driver, 'updater-toast.png');
+    await screenshot(driver, 'updater-toast.png');
     await driver.findElement(By.css('.update-toast-btn.primary')).click();
     await waitUntil('the failure', async () => (await text(driver, '.update-toast-title')) === 'Update failed', { within: 30_000 });
     assert.equal(await text(driver, '.update-toast-error'), "The update's signature does not match the downloaded file");
-    await shoot(driver, 'updater-failed.png');
+    await screenshot(driver, 'updater-failed.png');
     assert.equal(sha(installed), before);
     assert.deepEqual(readdirSync(path.dirname(installed)), ['quillpane']);
     await driver.findElement(By.css('.update-toast-dismiss')).click();
@@ -221,7 +218,7 @@ describe('updater', () => {
       const percent = await text(driver, '.update-toast-progress-text');
       return /^([1-9]\d?)%$/.test(percent) && percent;
     }, { within: 20_000, every: 50 });
-    await shoot(driver, 'updater-downloading.png');
+    await screenshot(driver, 'updater-downloading.png');
     assert.match(shown, /^\d+%$/);
 
     await waitUntil('the new program started', () => existsSync(marker), { within: 60_000, every: 200 });
@@ -247,6 +244,6 @@ describe('updater', () => {
       .build();
     await switchToWindow(relaunched.driver, 'main');
     await waitUntil('the tab back', async () => (await count(relaunched.driver, '.pane-leaf[data-pane-id="pane-u"]')) === 1, { within: 20_000 });
-    await shoot(relaunched.driver, 'updater-relaunched.png');
+    await screenshot(relaunched.driver, 'updater-relaunched.png');
   });
 });

@@ -2,16 +2,28 @@
 // create, follow git's own changes, open in a tab, rename, merge and delete.
 // The section is found by its own classes and titles only.
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import os from 'node:os';
+import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
 import { launch } from '../harness.js';
-import { acceptTerms, count, git, invoke, invokeOk, openProjectInMain, project, sleep, switchToWindow, text, waitUntil } from '../pages.js';
-
-const artifacts = path.resolve(import.meta.dirname, '../artifacts');
-const IDENTITY = { GIT_AUTHOR_NAME: 'Test', GIT_AUTHOR_EMAIL: 'test@example.com', GIT_COMMITTER_NAME: 'Test', GIT_COMMITTER_EMAIL: 'test@example.com' };
+import {
+  acceptTerms,
+  count,
+  Fixture,
+  git,
+  gitIdentity,
+  invoke,
+  invokeOk,
+  openProjectInMain,
+  project,
+  screenshot,
+  sleep,
+  switchToWindow,
+  text,
+  waitForPrompt,
+  waitUntil,
+} from '../pages.js';
 
 const rowNames = (driver) =>
   driver.executeScript(() => [...document.querySelectorAll('.worktrees-section .worktree-item .worktree-name')].map((e) => e.textContent));
@@ -34,20 +46,19 @@ async function rowsAre(driver, expected, what) {
 }
 
 describe('worktrees', () => {
-  const dataHome = mkdtempSync(path.join(os.tmpdir(), 'quillpane-worktrees-'));
-  const home = mkdtempSync(path.join(os.tmpdir(), 'quillpane-worktrees-home-'));
-  const parent = mkdtempSync(path.join(os.tmpdir(), 'quillpane worktrees-'));
+  const fixture = new Fixture();
+  const dataHome = fixture.folder('quillpane-worktrees-');
+  const home = fixture.folder('quillpane-worktrees-home-');
+  const parent = fixture.folder('quillpane worktrees-');
   const repo = path.join(parent, 'repo');
-  const saved = { HOME: process.env.HOME, SHELL: process.env.SHELL };
   let app;
   let sidebar = false;
 
   before(async () => {
-    mkdirSync(artifacts, { recursive: true });
     mkdirSync(repo);
-    process.env.HOME = home;
-    process.env.SHELL = '/bin/bash';
-    Object.assign(process.env, IDENTITY);
+    fixture.shellsAt(home);
+    // The application's own commits (a merge) need an author too.
+    fixture.setEnv(gitIdentity);
     writeFileSync(path.join(repo, 'a.txt'), 'one\n');
     writeFileSync(path.join(repo, 'b.txt'), 'two\n');
     git(repo, 'init', '-q', '-b', 'main');
@@ -62,9 +73,7 @@ describe('worktrees', () => {
   });
   after(async () => {
     await app?.close().catch(() => {});
-    Object.assign(process.env, saved);
-    for (const key of Object.keys(IDENTITY)) delete process.env[key];
-    for (const dir of [dataHome, home, parent]) rmSync(dir, { recursive: true, force: true });
+    await fixture.tearDown();
   });
 
   const needsSection = (t) => {
@@ -84,7 +93,7 @@ describe('worktrees', () => {
     await sleep(1500); // the watcher's notice of the new folder must not add a second row
     assert.deepEqual(await rowNames(driver), ['feat/x']);
     assert.equal((await invokeOk(driver, 'list_worktrees', { projectId: 'pw' })).length, 1);
-    writeFileSync(path.join(artifacts, 'worktrees-section.png'), await driver.takeScreenshot(), 'base64');
+    await screenshot(driver, 'worktrees-section.png');
 
     // Another window reconciles the same project and sees the same record.
     await invokeOk(driver, 'create_window', { projectId: 'pw', projectName: 'Worktrees' });
@@ -118,10 +127,7 @@ describe('worktrees', () => {
     { within: 20000 });
     const record = (await invokeOk(driver, 'list_worktrees', { projectId: 'pw' }))[0];
     const sessionId = `${record.id}-pane-w`;
-    await waitUntil('the prompt', async () => {
-      const answer = await invoke(driver, 'pty_get_scrollback', { sessionId });
-      return answer.ok && /[$#] $/.test(answer.value);
-    }, { within: 30000, every: 200 });
+    await waitForPrompt(driver, sessionId, { within: 30000 });
     const input = await driver.findElement(By.css('.workspace-view.active .xterm-helper-textarea'));
     await input.sendKeys('git branch --show-current', Key.ENTER);
     await waitUntil('the branch printed', async () => {
@@ -153,7 +159,7 @@ describe('worktrees', () => {
     const dirty = 'The worktree "feat/y" has 2 uncommitted change(s). Commit or stash them before merging.';
     await waitUntil('the dirty banner', async () => (await text(driver, '.merge-banner')) === dirty, { within: 20000 });
     assert.equal(await button(driver, 'merge-dialog', 'Merge').isEnabled(), false);
-    writeFileSync(path.join(artifacts, 'merge-dialog-dirty.png'), await driver.takeScreenshot(), 'base64');
+    await screenshot(driver, 'merge-dialog-dirty.png');
     await button(driver, 'merge-dialog', 'Cancel').click();
 
     git(wt, 'commit', '-q', '-am', 'work');
@@ -164,7 +170,7 @@ describe('worktrees', () => {
     await waitUntil('the success banner', async () => (await text(driver, '.merge-banner')) === "Successfully merged 'feat/y' into 'main'.", { within: 20000 });
     assert.equal(await text(driver, '.merge-dialog-actions'), 'Done');
     assert.equal(git(repo, 'show', 'main:a.txt'), 'one\nfrom the worktree\n');
-    writeFileSync(path.join(artifacts, 'merge-dialog-success.png'), await driver.takeScreenshot(), 'base64');
+    await screenshot(driver, 'merge-dialog-success.png');
     await button(driver, 'merge-dialog', 'Done').click();
 
     // Both sides change the same lines.
@@ -179,7 +185,7 @@ describe('worktrees', () => {
     await button(driver, 'merge-dialog', 'Merge').click();
     await waitUntil('the conflict list', async () => (await text(driver, '.merge-conflict-files li')) === 'a.txt\nb.txt', { within: 20000 });
     assert.match(await text(driver, '.merge-banner'), /^Merge conflicts detected when merging 'feat\/y' into 'main'\./);
-    writeFileSync(path.join(artifacts, 'merge-dialog-conflict.png'), await driver.takeScreenshot(), 'base64');
+    await screenshot(driver, 'merge-dialog-conflict.png');
     await button(driver, 'merge-dialog', 'Cancel').click();
     git(repo, 'merge', '--abort');
   });
@@ -199,7 +205,7 @@ describe('worktrees', () => {
     await openDelete();
     await button(driver, 'worktree-delete-dialog', 'Delete').click();
     await waitUntil("git's message", async () => (await text(driver, '.worktree-delete-error')).includes('locked working tree'), { within: 20000 });
-    writeFileSync(path.join(artifacts, 'worktree-delete-refused.png'), await driver.takeScreenshot(), 'base64');
+    await screenshot(driver, 'worktree-delete-refused.png');
     assert.ok(existsSync(wt));
     assert.deepEqual(await rowNames(driver), ['feat/y']);
     assert.equal(await count(driver, '.workspace-view'), tabs);
