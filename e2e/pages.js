@@ -1,13 +1,14 @@
 // What the tests do with the running application once it is launched: call
 // its commands from a page, find and switch between its windows, wait for
-// things to happen, and drive the X display as a user would; and what a test
-// file sets up around it and takes down at its end.
+// things to happen, and drive the X display as a user would; and the fixture
+// that sets up a test file's folders, environment and application and takes
+// them down at its end.
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { inPage, waitForPage } from './harness.js';
+import { inPage, launch, waitForPage } from './harness.js';
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -134,16 +135,19 @@ export function paneIds(layout) {
   return ids;
 }
 
-/** Adds a project and opens it as the main window's only tab (the page reloads); resolves once its panes show. */
-export async function openProjectInMain(driver, config) {
+/**
+ * Adds a project and opens it as the main window's only tab (the page
+ * reloads); resolves once its panes show, each wait given `within` ms.
+ */
+export async function openProjectInMain(driver, config, { within = 10000 } = {}) {
   await invokeOk(driver, 'save_project', { config });
   await invokeOk(driver, 'save_workspaces', {
     data: { workspaces: [{ id: `tab-${config.id}`, projectId: config.id, isActive: true }], activeWorkspaceId: `tab-${config.id}` },
   });
   await driver.executeScript('location.reload()');
-  await waitForPage(driver);
+  await waitForPage(driver, within);
   const panes = paneIds(config.layout).length;
-  await waitUntil(panes === 1 ? 'the pane' : `${panes} panes`, async () => (await count(driver, '.pane-leaf')) === panes);
+  await waitUntil(panes === 1 ? 'the pane' : `${panes} panes`, async () => (await count(driver, '.pane-leaf')) === panes, { within });
 }
 
 /** The names on the current window's tab bar, one per line. */
@@ -192,10 +196,9 @@ export async function startWindowManager() {
 }
 
 /**
- * What a test file sets up around the application: temporary folders,
- * environment variables, a window manager. `tearDown()` undoes them last
- * first, each one even when one before it failed, and then throws the first
- * failure.
+ * What a test file sets up: temporary folders, environment variables, a
+ * window manager, the application. `tearDown()` undoes them last first, each
+ * one even when one before it failed, and then throws the first failure.
  */
 export class Fixture {
   #undo = [];
@@ -220,6 +223,13 @@ export class Fixture {
    */
   shellsAt(home) {
     this.setEnv({ HOME: home, SHELL: '/bin/bash' });
+  }
+
+  /** Launches the application (see launch); closed at the end, a failure to close ignored. */
+  async launch(options) {
+    const app = await launch(options);
+    this.atEnd(() => app.close().catch(() => {}));
+    return app;
   }
 
   /** Starts openbox on the test display (see startWindowManager); stopped at the end. */
@@ -344,7 +354,7 @@ export async function dragWithPointer(from, path, during = async () => {}) {
  * with the scrollback.
  */
 export function waitForPrompt(driver, sessionId, { prompt = /[$#] $/, within = 20000 } = {}) {
-  const shown = typeof prompt === 'string' ? (text) => text.endsWith(prompt) : (text) => prompt.test(text);
+  const shown = typeof prompt === 'string' ? (scrollback) => scrollback.endsWith(prompt) : (scrollback) => prompt.test(scrollback);
   return waitUntil(`the prompt of ${sessionId}`, async () => {
     const answer = await invoke(driver, 'pty_get_scrollback', { sessionId });
     return answer.ok && shown(answer.value) && answer.value;
@@ -381,27 +391,22 @@ export function waitForXWindow(title, within = 15000) {
 
 /** The pid `root` and the pids of all its descendants, from /proc. */
 export function descendants(root) {
-  const parents = new Map();
+  const children = new Map();
   for (const name of readdirSync('/proc')) {
     if (!/^\d+$/.test(name)) continue;
     try {
       const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      parents.set(Number(name), Number(fields[1]));
+      // After the command name in parentheses: the state, then the parent's pid.
+      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (!children.has(parent)) children.set(parent, []);
+      children.get(parent).push(Number(name));
     } catch {
       // gone meanwhile
     }
   }
-  const found = new Set([root]);
-  for (let grew = true; grew; ) {
-    grew = false;
-    for (const [pid, parent] of parents)
-      if (found.has(parent) && !found.has(pid)) {
-        found.add(pid);
-        grew = true;
-      }
-  }
-  return [...found];
+  const found = [root];
+  for (let i = 0; i < found.length; i++) found.push(...(children.get(found[i]) ?? []));
+  return found;
 }
 
 /** The command line of a process, its arguments joined by spaces; null once it is gone. */

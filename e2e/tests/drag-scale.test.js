@@ -7,27 +7,10 @@ import { spawn } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { launch, waitForPage } from '../harness.js';
+import { waitForPage } from '../harness.js';
 import {
-  count,
-  dragWithPointer,
-  Fixture,
-  inWindow,
-  invoke,
-  invokeOk,
-  newProjectWindow,
-  project,
-  saveTermsAccepted,
-  screenPointOf,
-  screenShot,
-  shellPid,
-  sleep,
-  splitLayout,
-  switchToWindow,
-  tabNames,
-  text,
-  waitUntil,
-  windowLabels,
+  count, dragWithPointer, Fixture, inWindow, invoke, invokeOk, newProjectWindow, project, saveTermsAccepted,
+  screenPointOf, screenShot, shellPid, sleep, splitLayout, switchToWindow, tabNames, text, waitUntil, windowLabels,
   xdotool,
 } from '../pages.js';
 
@@ -67,7 +50,7 @@ describe('drags at GDK_SCALE=2', () => {
     fixture.shellsAt(home);
     fixture.setEnv({ DISPLAY: screen.display, GDK_SCALE: '2' });
     await fixture.startWindowManager();
-    app = await launch();
+    app = await fixture.launch();
     const { driver } = app;
     await saveTermsAccepted(driver);
     for (const [id, name] of [['p-one', 'One'], ['p-two', 'Two'], ['p-three', 'Three']]) {
@@ -88,10 +71,7 @@ describe('drags at GDK_SCALE=2', () => {
     await waitForPage(driver);
     await waitUntil('three tabs', async () => (await tabNames(driver)) === 'One\nTwo\nSplit', { within: 30000 });
   });
-  after(async () => {
-    await app?.close().catch(() => {});
-    await fixture.tearDown();
-  });
+  after(() => fixture.tearDown());
 
   test('the page is at scale 2', async () => {
     const { driver } = app;

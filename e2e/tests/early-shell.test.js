@@ -22,12 +22,9 @@ describe('the quick terminal of an empty main window', () => {
     const first = await launch({ dataHome });
     await saveTermsAccepted(first.driver);
     await first.close();
-    app = await launch({ dataHome, log: 'error,quillpane_lib::pty::manager=debug' });
+    app = await fixture.launch({ dataHome, log: 'error,quillpane_lib::pty::manager=debug' });
   });
-  after(async () => {
-    await app?.close().catch(() => {});
-    await fixture.tearDown();
-  });
+  after(() => fixture.tearDown());
 
   test('shows the prompt of the shell started early, at the size of its terminal, and runs what is typed', { timeout: 90_000 }, async () => {
     const { driver } = app;
@@ -45,7 +42,8 @@ describe('the quick terminal of an empty main window', () => {
     assert.equal(lines, shown);
 
     // One shell: the page took the early one up rather than starting its own.
-    const shells = descendants(app.driverPid).filter((pid) => pid !== app.driverPid).map(commandLine).filter((line) => /(^|\/)bash -l$/.test(line));
+    const children = descendants(app.driverPid).filter((pid) => pid !== app.driverPid);
+    const shells = children.map(commandLine).filter((line) => /(^|\/)bash -l$/.test(line));
     assert.equal(shells.length, 1, shells.join('; '));
     assert.doesNotMatch(app.log(), /not taken up/);
 

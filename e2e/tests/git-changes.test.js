@@ -6,7 +6,6 @@ import { mkdirSync, unlinkSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { By } from 'selenium-webdriver';
-import { launch } from '../harness.js';
 import { acceptTerms, count, Fixture, git, openProjectInMain, project, screenshot, text, waitUntil } from '../pages.js';
 
 /** Whether a line of the diff editor reads this (it draws blanks as no-break spaces). */
@@ -39,14 +38,11 @@ describe('git changes', () => {
     writeFileSync(path.join(repo, 'naïve café.md'), lines(4, 'café'));
     git(repo, 'add', 'naïve café.md');
     writeFileSync(path.join(repo, 'ünïcode notes.txt'), lines(2, 'ü'));
-    app = await launch({ dataHome });
+    app = await fixture.launch({ dataHome });
     await acceptTerms(app.driver);
     await openProjectInMain(app.driver, project('pc', 'Changes', repo, 'pane-c'));
   });
-  after(async () => {
-    await app?.close().catch(() => {});
-    await fixture.tearDown();
-  });
+  after(() => fixture.tearDown());
 
   test('the indicator and the overlay match git, and a file diff shows in the editor', { timeout: 120_000 }, async () => {
     const { driver } = app;

@@ -5,22 +5,9 @@ import { execFileSync, spawn } from 'node:child_process';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
-import { launch } from '../harness.js';
 import {
-  count,
-  Fixture,
-  invoke,
-  invokeOk,
-  keyOnWindow,
-  openProjectInMain,
-  project,
-  screenshot,
-  sleep,
-  switchToWindow,
-  text,
-  waitForPrompt,
-  waitUntil,
-  xdotool,
+  count, Fixture, invoke, invokeOk, keyOnWindow, openProjectInMain, project, screenshot, sleep, switchToWindow, text,
+  waitForPrompt, waitUntil, xdotool,
 } from '../pages.js';
 
 /**
@@ -88,12 +75,9 @@ describe('main road', () => {
 
   before(async () => {
     fixture.shellsAt(home);
-    app = await launch({ dataHome });
+    app = await fixture.launch({ dataHome });
   });
-  after(async () => {
-    await app?.close().catch(() => {});
-    await fixture.tearDown();
-  });
+  after(() => fixture.tearDown());
 
   test('the terms screen, accept, then the main view', { timeout: 90_000 }, async () => {
     const { driver } = app;
@@ -272,7 +256,7 @@ describe('main road', () => {
     }, { within: 15000, every: 200 });
     await app.close().catch(() => {});
 
-    app = await launch({ dataHome });
+    app = await fixture.launch({ dataHome });
     driver = app.driver;
     await switchToWindow(driver, 'main');
     await waitUntil('the main tab back', async () => (await count(driver, '.pane-leaf[data-pane-id="pane-c"]')) === 1);

@@ -4,16 +4,17 @@
 // agent running in a pane.
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
-import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { copyFileSync, readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { after, before, describe, test } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
-import { launch } from '../harness.js';
-import { count, invoke, invokeOk, keyOnWindow, reloadPage, screenshot, sleep, switchToWindow, text, waitUntil, xdotool } from '../pages.js';
+import {
+  count, Fixture, invokeOk, keyOnWindow, reloadPage, saveTermsAccepted, screenshot, sleep, switchToWindow, text,
+  waitUntil, xdotool,
+} from '../pages.js';
 
-const artifacts = path.resolve(import.meta.dirname, '../artifacts');
 const PANE = '0f8fad5b-d9cb-469f-a165-70867728950e';
 const SILENT_PANE = '1c6e2a7d-3b5f-4e8a-9d0c-2f4b6a8c0e1d';
 
@@ -93,34 +94,28 @@ const focusedNewCard = (driver) =>
   );
 
 describe('notes', () => {
-  const dataHome = mkdtempSync(path.join(os.tmpdir(), 'quillpane-notes-'));
-  const home = mkdtempSync(path.join(os.tmpdir(), 'quillpane-notes-home-'));
-  const bin = mkdtempSync(path.join(os.tmpdir(), 'quillpane-notes-bin-'));
-  const work = mkdtempSync(path.join(os.tmpdir(), 'quillpane-notes-work-'));
-  const saved = { HOME: process.env.HOME, SHELL: process.env.SHELL, PATH: process.env.PATH };
+  const fixture = new Fixture();
+  const dataHome = fixture.folder('quillpane-notes-');
+  const home = fixture.folder('quillpane-notes-home-');
+  const bin = fixture.folder('quillpane-notes-bin-');
+  const work = fixture.folder('quillpane-notes-work-');
   let app;
   const imagesDir = () => path.join(dataHome, 'com.ferroglen.quillpane', 'note-images');
 
   before(async () => {
-    mkdirSync(artifacts, { recursive: true });
     // The fake agents, named after agents, started through "#!/usr/bin/env python3".
     for (const name of ['claude', 'aider']) copyFileSync(path.resolve(import.meta.dirname, '../tools/fake_agent.py'), path.join(bin, name));
     execFileSync('chmod', ['+x', path.join(bin, 'claude'), path.join(bin, 'aider')]);
-    process.env.HOME = home;
-    process.env.SHELL = '/bin/bash';
-    process.env.PATH = `${bin}:${process.env.PATH}`;
+    fixture.shellsAt(home);
+    fixture.setEnv({ PATH: `${bin}:${process.env.PATH}` });
     writeFileSync(path.join(home, '.bash_profile'), `export PATH="${bin}:$PATH"\nPS1='$ '\n`);
-    app = await launch({ dataHome });
+    app = await fixture.launch({ dataHome });
   });
-  after(async () => {
-    await app?.close().catch(() => {});
-    Object.assign(process.env, saved);
-    for (const dir of [dataHome, home, bin, work]) rmSync(dir, { recursive: true, force: true });
-  });
+  after(() => fixture.tearDown());
 
   async function restart() {
     await app.close();
-    app = await launch({ dataHome });
+    app = await fixture.launch({ dataHome });
   }
 
   test('a note with a heading, a task list, a table and code reads back the same after a restart', { timeout: 240_000 }, async () => {
@@ -326,8 +321,7 @@ describe('notes', () => {
   test('a note sent to an agent shows Sending..., Running, Done; a silent agent shows No response', { timeout: 150_000 }, async () => {
     let { driver } = app;
     await switchToWindow(driver, 'main');
-    const settings = await invokeOk(driver, 'get_settings');
-    await invokeOk(driver, 'save_settings', { settings: { ...settings, termsAcceptedAt: new Date().toISOString() } });
+    await saveTermsAccepted(driver);
     const agents = project('p-agent', 'Agents', work, { id: PANE });
     agents.layout = {
       root: {

@@ -8,21 +8,9 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
-import { launch } from '../harness.js';
 import {
-  commandLine,
-  count,
-  descendants,
-  Fixture,
-  invokeOk,
-  openProjectInMain,
-  project,
-  saveTermsAccepted,
-  screenShot,
-  screenshot,
-  waitForPrompt,
-  waitUntil,
-  xdotool,
+  commandLine, count, descendants, Fixture, invokeOk, openProjectInMain, project, saveTermsAccepted, screenShot,
+  screenshot, waitForPrompt, waitUntil, xdotool,
 } from '../pages.js';
 
 const binary = process.env.QUILLPANE_BIN ?? path.resolve(import.meta.dirname, '../../build/quillpane');
@@ -55,12 +43,9 @@ describe('processes and instances', () => {
   before(async () => {
     fixture.shellsAt(home);
     await fixture.startWindowManager();
-    app = await launch();
+    app = await fixture.launch();
   });
-  after(async () => {
-    await app?.close().catch(() => {});
-    await fixture.tearDown();
-  });
+  after(() => fixture.tearDown());
 
   test('a second start raises the running instance\'s window and exits', { timeout: 60_000 }, async () => {
     const [main] = await waitUntil('the main window on screen', () => {

@@ -3,14 +3,13 @@
 // groups with the real pointer, kept across a restart; renaming, colouring and
 // deleting groups, with the native questions answered both ways.
 import assert from 'node:assert/strict';
-import { existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import os from 'node:os';
+import { existsSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
-import { launch } from '../harness.js';
 import {
-  count, dragWithPointer, invokeOk, keyOnWindow, reloadPage, screenPointOf, screenShot, screenshot, sleep, text, waitForXWindow, xdotool,
+  count, dragWithPointer, Fixture, invokeOk, keyOnWindow, reloadPage, screenPointOf, screenShot, screenshot, sleep,
+  text, waitForXWindow, xdotool,
 } from '../pages.js';
 import { byText, chooserShown, click, clickSwatchInColourChooser, clickText, openProjectForm, typeFolder, waiterWithScreenshots } from '../sidebarPages.js';
 
@@ -67,31 +66,25 @@ async function groupMenu(driver, groupId, entry) {
 }
 
 describe('projects and groups', () => {
-  const dataHome = mkdtempSync(path.join(os.tmpdir(), 'quillpane-projects-data-'));
-  const home = mkdtempSync(path.join(os.tmpdir(), 'quillpane-projects-home-'));
+  const fixture = new Fixture();
+  const dataHome = fixture.folder('quillpane-projects-data-');
+  const home = fixture.folder('quillpane-projects-home-');
   // Outside the home folder above.
-  const outside = mkdtempSync(path.join(os.tmpdir(), 'quillpane-projects-outside-'));
-  const saved = { HOME: process.env.HOME, SHELL: process.env.SHELL };
+  const outside = fixture.folder('quillpane-projects-outside-');
   let app;
 
   const start = async () => {
-    app = await launch({ dataHome });
+    app = await fixture.launch({ dataHome });
     shownDriver = app.driver;
   };
 
   before(async () => {
-    process.env.HOME = home;
-    process.env.SHELL = '/bin/bash';
+    fixture.shellsAt(home);
     await start();
     await invokeOk(app.driver, 'save_settings', { settings: { termsAcceptedAt: new Date().toISOString(), labsWorktrees: false } });
     await reloadSidebar(app.driver);
   });
-  after(async () => {
-    await app?.close().catch(() => {});
-    process.env.HOME = saved.HOME;
-    process.env.SHELL = saved.SHELL;
-    for (const dir of [dataHome, home, outside]) rmSync(dir, { recursive: true, force: true });
-  });
+  after(() => fixture.tearDown());
 
   test('a missing folder is created on submit, outside home only after "Unusual Location" is answered yes', { timeout: 180_000 }, async () => {
     const { driver } = app;

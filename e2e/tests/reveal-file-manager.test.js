@@ -3,14 +3,12 @@
 // goes to xdg-open. (Without any bus: sidebar.test.js.)
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import os from 'node:os';
+import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 import { By } from 'selenium-webdriver';
-import { launch } from '../harness.js';
-import { acceptTerms, openProjectInMain, project, screenshot, sleep } from '../pages.js';
+import { acceptTerms, Fixture, openProjectInMain, project, screenshot, sleep } from '../pages.js';
 import { waiterWithScreenshots } from '../sidebarPages.js';
 
 let shownDriver;
@@ -40,13 +38,12 @@ async function stop(child) {
 }
 
 describe('reveal in file manager over the session bus', () => {
-  const home = mkdtempSync(path.join(os.tmpdir(), 'quillpane-reveal-home-'));
-  const run = mkdtempSync(path.join(os.tmpdir(), 'quillpane-reveal-run-'));
+  const fixture = new Fixture();
+  const home = fixture.folder('quillpane-reveal-home-');
+  const run = fixture.folder('quillpane-reveal-run-');
   const folder = path.join(home, 'my shop é');
   const opened = path.join(run, 'xdg-opened.txt');
   const shown = path.join(run, 'file-manager.txt');
-  const saved = { HOME: process.env.HOME, SHELL: process.env.SHELL, PATH: process.env.PATH, DBUS: process.env.DBUS_SESSION_BUS_ADDRESS };
-  let bus;
   let fileManager;
   let app;
 
@@ -54,27 +51,18 @@ describe('reveal in file manager over the session bus', () => {
     mkdirSync(folder);
     writeFileSync(path.join(run, 'xdg-open'), `#!/bin/sh\nprintf '%s\\n' "$*" >> '${opened}'\n`);
     chmodSync(path.join(run, 'xdg-open'), 0o755);
-    bus = await startAndWaitFor('dbus-daemon', ['--session', '--nofork', '--print-address', `--address=unix:path=${path.join(run, 'bus')}`], process.env);
-    process.env.DBUS_SESSION_BUS_ADDRESS = bus.said.split('\n')[0];
-    process.env.PATH = `${run}:${process.env.PATH}`;
-    process.env.HOME = home;
-    process.env.SHELL = '/bin/bash';
+    const bus = await startAndWaitFor('dbus-daemon', ['--session', '--nofork', '--print-address', `--address=unix:path=${path.join(run, 'bus')}`], process.env);
+    fixture.atEnd(() => stop(bus.child));
+    fixture.setEnv({ DBUS_SESSION_BUS_ADDRESS: bus.said.split('\n')[0], PATH: `${run}:${process.env.PATH}` });
+    fixture.shellsAt(home);
     fileManager = await startAndWaitFor('/usr/bin/python3', [path.resolve(import.meta.dirname, '../tools/fake_file_manager.py'), shown], process.env, 'ready');
-    app = await launch();
+    fixture.atEnd(() => stop(fileManager.child));
+    app = await fixture.launch();
     shownDriver = app.driver;
     await acceptTerms(app.driver, { labsWorktrees: false });
     await openProjectInMain(app.driver, project('p-shop', 'shop', folder, 'pane-1'));
   });
-  after(async () => {
-    await app?.close().catch(() => {});
-    await stop(fileManager?.child);
-    await stop(bus?.child);
-    for (const [name, value] of [['HOME', saved.HOME], ['SHELL', saved.SHELL], ['PATH', saved.PATH], ['DBUS_SESSION_BUS_ADDRESS', saved.DBUS]]) {
-      if (value === undefined) delete process.env[name];
-      else process.env[name] = value;
-    }
-    for (const dir of [home, run]) rmSync(dir, { recursive: true, force: true });
-  });
+  after(() => fixture.tearDown());
 
   test('the folder goes to the file manager on the bus, else to xdg-open', { timeout: 90_000 }, async () => {
     const { driver } = app;

@@ -2,14 +2,12 @@
 // folder picker, the tree of projects at several depths, folders marked as
 // groups, the review with its proposals, and the projects added into groups.
 import assert from 'node:assert/strict';
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
-import os from 'node:os';
+import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { isDeepStrictEqual } from 'node:util';
 import { after, before, describe, test } from 'node:test';
 import { By } from 'selenium-webdriver';
-import { launch } from '../harness.js';
-import { acceptTerms, count, invokeOk, screenShot, screenshot, sleep, text, waitForXWindow, xdotool } from '../pages.js';
+import { acceptTerms, count, Fixture, invokeOk, screenShot, screenshot, sleep, text, waitForXWindow, xdotool } from '../pages.js';
 import { clickChoice, clickText, openChooser, waiterWithScreenshots, writeFiles } from '../sidebarPages.js';
 
 let shownDriver;
@@ -28,10 +26,10 @@ const rowButton = (driver, folder, title) =>
   driver.findElement(By.css(`.folder-tree-row[data-path=${JSON.stringify(folder)}] button[title=${JSON.stringify(title)}]`));
 
 describe('scan wizard', () => {
-  const dataHome = mkdtempSync(path.join(os.tmpdir(), 'quillpane-scan-data-'));
-  const home = mkdtempSync(path.join(os.tmpdir(), 'quillpane-scan-home-'));
+  const fixture = new Fixture();
+  const dataHome = fixture.folder('quillpane-scan-data-');
+  const home = fixture.folder('quillpane-scan-home-');
   const root = path.join(home, 'code');
-  const saved = { HOME: process.env.HOME, SHELL: process.env.SHELL };
   let app;
 
   before(async () => {
@@ -43,18 +41,12 @@ describe('scan wizard', () => {
       'docs/readme.txt': 'plain',
     });
     mkdirSync(path.join(root, 'notes'));
-    process.env.HOME = home;
-    process.env.SHELL = '/bin/bash';
-    app = await launch({ dataHome });
+    fixture.shellsAt(home);
+    app = await fixture.launch({ dataHome });
     shownDriver = app.driver;
     await acceptTerms(app.driver, { labsWorktrees: false });
   });
-  after(async () => {
-    await app?.close().catch(() => {});
-    process.env.HOME = saved.HOME;
-    process.env.SHELL = saved.SHELL;
-    for (const dir of [dataHome, home]) rmSync(dir, { recursive: true, force: true });
-  });
+  after(() => fixture.tearDown());
 
   test('a folder picked in the dialog is scanned, grouped, reviewed and added', { timeout: 180_000 }, async () => {
     const { driver } = app;

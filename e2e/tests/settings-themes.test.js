@@ -2,27 +2,21 @@
 // every change made in one window's settings shows in both windows' pages and
 // terminals.
 import assert from 'node:assert/strict';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
-import { launch, waitForPage } from '../harness.js';
-import { count, handleOf, invoke, invokeOk, project, screenshot, sleep, waitUntil, xdotool } from '../pages.js';
+import { waitForPage } from '../harness.js';
+import {
+  count, Fixture, handleOf, invoke, invokeOk, openProjectInMain, project, screenshot, sleep, waitForPrompt, waitUntil,
+  xdotool,
+} from '../pages.js';
 
-const artifacts = path.resolve(import.meta.dirname, '../artifacts');
 // Pages load slowly on a busy machine.
 const PAGE_LOAD_MS = 60000;
 
-/** Adds a project and opens it as the main window's only tab (the page reloads). */
-async function openProjectInMain(driver, config) {
-  await invokeOk(driver, 'save_project', { config });
-  await invokeOk(driver, 'save_workspaces', {
-    data: { workspaces: [{ id: `tab-${config.id}`, projectId: config.id, isActive: true }], activeWorkspaceId: `tab-${config.id}` },
-  });
-  await driver.executeScript('location.reload()');
-  await waitForPage(driver, PAGE_LOAD_MS);
-  await waitUntil('the pane', async () => (await count(driver, '.pane-leaf .xterm-viewport')) === 1, { within: PAGE_LOAD_MS });
+/** Adds a project and opens it as the main window's only tab (the page reloads); resolves once its terminal shows. */
+async function openWithTerminal(driver, config) {
+  await openProjectInMain(driver, config, { within: PAGE_LOAD_MS });
+  await waitUntil('the terminal', async () => (await count(driver, '.pane-leaf .xterm-viewport')) === 1, { within: PAGE_LOAD_MS });
 }
 
 /** Runs `fn` in the window with this label, then goes back. */
@@ -91,44 +85,31 @@ function keysOnWindow(title, ...steps) {
   for (const step of steps) xdotool(...step);
 }
 
-async function waitForPrompt(driver, sessionId) {
-  await waitUntil(`the prompt of ${sessionId}`, async () => {
-    const answer = await invoke(driver, 'pty_get_scrollback', { sessionId });
-    return answer.ok && /[$#] $/.test(answer.value);
-  }, { within: PAGE_LOAD_MS, every: 200 });
-}
-
 describe('settings and themes', () => {
-  const dataHome = mkdtempSync(path.join(os.tmpdir(), 'quillpane-settings-'));
-  const work = mkdtempSync(path.join(os.tmpdir(), 'quillpane-settings-work-'));
-  const home = mkdtempSync(path.join(os.tmpdir(), 'quillpane-settings-home-'));
-  const saved = { HOME: process.env.HOME, SHELL: process.env.SHELL };
+  const fixture = new Fixture();
+  const dataHome = fixture.folder('quillpane-settings-');
+  const work = fixture.folder('quillpane-settings-work-');
+  const home = fixture.folder('quillpane-settings-home-');
   let app;
   let other;
 
   before(async () => {
-    mkdirSync(artifacts, { recursive: true });
-    process.env.HOME = home;
-    process.env.SHELL = '/bin/bash';
-    app = await launch({ dataHome });
+    fixture.shellsAt(home);
+    app = await fixture.launch({ dataHome });
     const { driver } = app;
     await waitUntil('the terms screen', async () => (await count(driver, '.terms-gate')) === 1, { within: PAGE_LOAD_MS });
     await driver.findElement(By.css('.terms-gate-checkbox input')).click();
     await driver.findElement(By.css('.terms-gate-btn')).click();
     await waitUntil('the terms accepted', async () => (await invokeOk(driver, 'get_settings')).termsAcceptedAt);
-    await openProjectInMain(driver, project('p-main', 'Main', work, 'pane-a'));
+    await openWithTerminal(driver, project('p-main', 'Main', work, 'pane-a'));
     await invokeOk(driver, 'save_project', { config: project('p-two', 'Two', work, 'pane-b') });
     other = await invokeOk(driver, 'create_window', { projectId: 'p-two', projectName: 'Two' });
     await inWindow(driver, other, () =>
       waitUntil('the other window terminal', async () => (await count(driver, '.xterm-viewport')) === 1, { within: PAGE_LOAD_MS }),
     );
-    await waitForPrompt(driver, 'p-main-pane-a');
+    await waitForPrompt(driver, 'p-main-pane-a', { within: PAGE_LOAD_MS });
   });
-  after(async () => {
-    await app?.close().catch(() => {});
-    Object.assign(process.env, saved);
-    for (const dir of [dataHome, work, home]) rmSync(dir, { recursive: true, force: true });
-  });
+  after(() => fixture.tearDown());
 
   test('a theme chosen in the settings colours both windows and their terminals', { timeout: 90_000 }, async () => {
     const { driver } = app;
@@ -278,8 +259,8 @@ describe('settings and themes', () => {
     }, { within: 15000 }).catch((error) => {
       throw new Error(`${error.message}: ${shellPath}`);
     });
-    await openProjectInMain(driver, project('p-sh', 'Shell', work, 'pane-s'));
-    await waitForPrompt(driver, 'p-sh-pane-s');
+    await openWithTerminal(driver, project('p-sh', 'Shell', work, 'pane-s'));
+    await waitForPrompt(driver, 'p-sh-pane-s', { within: PAGE_LOAD_MS });
     const input = await driver.findElement(By.css('.pane-leaf[data-pane-id="pane-s"] .xterm-helper-textarea'));
     await input.sendKeys('echo "shell=$0"', Key.ENTER);
     const scrollback = await waitUntil('the answer', async () => {

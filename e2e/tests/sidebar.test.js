@@ -2,13 +2,12 @@
 // panes proposed for its kind, the development servers its terminals print,
 // and revealing a project's folder.
 import assert from 'node:assert/strict';
-import { chmodSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import os from 'node:os';
+import { chmodSync, existsSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
-import { launch, waitForPage } from '../harness.js';
-import { acceptTerms, count, invoke, invokeOk, screenshot, text } from '../pages.js';
+import { waitForPage } from '../harness.js';
+import { acceptTerms, count, Fixture, invoke, invokeOk, screenshot, text } from '../pages.js';
 import { click, clickText, openProjectForm, rowNames, typeFolder, waiterWithScreenshots, writeFiles } from '../sidebarPages.js';
 
 let shownDriver;
@@ -22,10 +21,10 @@ const paneLabels = (driver) =>
   driver.executeScript(() => [...document.querySelectorAll('.pane-label-input')].map((e) => e.value));
 
 describe('sidebar', () => {
-  const dataHome = mkdtempSync(path.join(os.tmpdir(), 'quillpane-sidebar-data-'));
-  const home = mkdtempSync(path.join(os.tmpdir(), 'quillpane-sidebar-home-'));
-  const bin = mkdtempSync(path.join(os.tmpdir(), 'quillpane-sidebar-bin-'));
-  const saved = { HOME: process.env.HOME, SHELL: process.env.SHELL, PATH: process.env.PATH, DBUS: process.env.DBUS_SESSION_BUS_ADDRESS };
+  const fixture = new Fixture();
+  const dataHome = fixture.folder('quillpane-sidebar-data-');
+  const home = fixture.folder('quillpane-sidebar-home-');
+  const bin = fixture.folder('quillpane-sidebar-bin-');
   const opened = path.join(bin, 'opened.txt');
   let app;
 
@@ -33,23 +32,14 @@ describe('sidebar', () => {
     // A recording xdg-open, and no session bus: the folder goes to xdg-open.
     writeFileSync(path.join(bin, 'xdg-open'), `#!/bin/sh\nprintf '%s\\n' "$*" >> '${opened}'\n`);
     chmodSync(path.join(bin, 'xdg-open'), 0o755);
-    process.env.PATH = `${bin}:${process.env.PATH}`;
-    delete process.env.DBUS_SESSION_BUS_ADDRESS;
-    process.env.HOME = home;
-    process.env.SHELL = '/bin/bash';
-    app = await launch({ dataHome });
+    fixture.setEnv({ PATH: `${bin}:${process.env.PATH}`, DBUS_SESSION_BUS_ADDRESS: undefined });
+    fixture.shellsAt(home);
+    app = await fixture.launch({ dataHome });
     shownDriver = app.driver;
     await acceptTerms(app.driver, { labsWorktrees: false });
     await waitUntil('the sidebar', async () => (await count(app.driver, 'aside.sidebar')) === 1);
   });
-  after(async () => {
-    await app?.close().catch(() => {});
-    process.env.HOME = saved.HOME;
-    process.env.SHELL = saved.SHELL;
-    process.env.PATH = saved.PATH;
-    if (saved.DBUS) process.env.DBUS_SESSION_BUS_ADDRESS = saved.DBUS;
-    for (const dir of [dataHome, home, bin]) rmSync(dir, { recursive: true, force: true });
-  });
+  after(() => fixture.tearDown());
 
   test('a node project is proposed its dev scripts, added, opened, and its panes start them', { timeout: 120_000 }, async () => {
     const { driver } = app;

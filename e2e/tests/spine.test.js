@@ -3,13 +3,10 @@
 // reaches the registry and every window. The native log of dispatched commands
 // ("[command] from label") shows which page asked for what, and when.
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync } from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
-import { inPage, launch } from '../harness.js';
-import { count, invokeOk, sleep, switchToWindow, waitUntil } from '../pages.js';
+import { inPage } from '../harness.js';
+import { count, Fixture, invokeOk, sleep, switchToWindow, waitUntil } from '../pages.js';
 
 /**
  * Nothing in a window lists the projects yet: this reads what the page's root
@@ -47,8 +44,8 @@ async function superKey(driver, key) {
 }
 
 describe('notices between windows', () => {
-  const home = mkdtempSync(path.join(os.tmpdir(), 'quillpane-spine-home-'));
-  const saved = { HOME: process.env.HOME, SHELL: process.env.SHELL };
+  const fixture = new Fixture();
+  const home = fixture.folder('quillpane-spine-home-');
   const kept = { id: 'p-spine', name: 'Spine' };
   let app;
   let driver;
@@ -62,9 +59,8 @@ describe('notices between windows', () => {
 
   before(async () => {
     // The terminals run login shells: a home of their own keeps the machine's profile out.
-    process.env.HOME = home;
-    process.env.SHELL = '/bin/bash';
-    app = await launch({ log: 'quillpane_lib::commands=debug' });
+    fixture.shellsAt(home);
+    app = await fixture.launch({ log: 'quillpane_lib::commands=debug' });
     driver = app.driver;
 
     await waitUntil('the terms screen', async () => (await count(driver, '.terms-gate')) === 1);
@@ -86,11 +82,7 @@ describe('notices between windows', () => {
       (await invokeOk(driver, 'registry_get_global_tab_order')).some(([l, k]) => l === projectWindow && k === kept.id),
     );
   });
-  after(async () => {
-    await app?.close().catch(() => {});
-    Object.assign(process.env, saved);
-    rmSync(home, { recursive: true, force: true });
-  });
+  after(() => fixture.tearDown());
 
   test('a project the main window makes reaches the project window, which re-reads the list', { timeout: 60_000 }, async () => {
     await switchToWindow(driver, 'main');

@@ -6,33 +6,11 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { By } from 'selenium-webdriver';
-import { inPage, launch, waitForPage } from '../harness.js';
+import { inPage, waitForPage } from '../harness.js';
 import {
-  count,
-  dragWithPointer,
-  Fixture,
-  git,
-  inWindow,
-  invoke,
-  invokeOk,
-  keyOnWindow,
-  newProjectWindow,
-  openProjectInMain,
-  paneIds,
-  project,
-  saveTermsAccepted,
-  screenPointOf,
-  screenShot,
-  screenshot,
-  shellPid,
-  sleep,
-  splitLayout,
-  switchToWindow,
-  tabNames,
-  text,
-  waitUntil,
-  windowLabels,
-  xdotool,
+  count, dragWithPointer, Fixture, git, inWindow, invoke, invokeOk, keyOnWindow, newProjectWindow, openProjectInMain,
+  paneIds, project, saveTermsAccepted, screenPointOf, screenShot, screenshot, shellPid, sleep, splitLayout,
+  switchToWindow, tabNames, text, waitUntil, windowLabels, xdotool,
 } from '../pages.js';
 
 /** Opens the palette with its key in the window showing `driver`'s page, types the query and picks the one entry left. */
@@ -84,7 +62,7 @@ describe('tabs', () => {
   before(async () => {
     fixture.shellsAt(home);
     await fixture.startWindowManager();
-    app = await launch();
+    app = await fixture.launch();
     const { driver } = app;
     await saveTermsAccepted(driver);
     for (const [id, name] of [['p-beta', 'Beta'], ['p-gamma', 'Gamma']]) {
@@ -95,10 +73,7 @@ describe('tabs', () => {
     mkdirSync(path.join(work, 'p-alpha'));
     await openProjectInMain(driver, project('p-alpha', 'Alpha', path.join(work, 'p-alpha'), 'p-alpha-pane'));
   });
-  after(async () => {
-    await app?.close().catch(() => {});
-    await fixture.tearDown();
-  });
+  after(() => fixture.tearDown());
 
   test('the palette opens with its key, filters as typed, opens a project with Enter and closes with Escape', { timeout: 90_000 }, async () => {
     const { driver } = app;

@@ -7,32 +7,19 @@ import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
-import { launch, waitForPage } from '../harness.js';
+import { waitForPage } from '../harness.js';
 import {
-  count,
-  Fixture,
-  invoke,
-  invokeOk,
-  openProjectInMain,
-  project,
-  saveTermsAccepted,
-  screenshot,
-  sleep,
-  switchToWindow,
-  text,
-  waitForPrompt as waitForAnyPrompt,
-  waitUntil,
-  xdotool,
+  count, Fixture, invoke, invokeOk, openProjectInMain, project, saveTermsAccepted, screenshot, sleep, switchToWindow,
+  text, waitForPrompt, waitUntil, xdotool,
 } from '../pages.js';
 
 const artifacts = path.resolve(import.meta.dirname, '../artifacts');
 const PROMPT = 'qp$ ';
-
+// A shell waits at an empty command line when its scrollback ends in its prompt.
+const atPrompt = { prompt: PROMPT };
 
 const scrollback = (driver, sessionId) => invokeOk(driver, 'pty_get_scrollback', { sessionId });
 
-/** Waits until the session's shell waits at an empty prompt; resolves with the scrollback. */
-const waitForPrompt = (driver, sessionId) => waitForAnyPrompt(driver, sessionId, { prompt: PROMPT });
 
 /** Waits until a command printed this line (its own line, not amid the typed command's editing codes). */
 function waitForOutputLine(driver, sessionId, line, within = 10000) {
@@ -132,7 +119,7 @@ describe('terminal quality', () => {
   const openShellProject = async (driver, id, title, paneId) => {
     await openProjectInMain(driver, project(id, title, work, paneId));
     const sid = `${id}-${paneId}`;
-    await waitForPrompt(driver, sid);
+    await waitForPrompt(driver, sid, atPrompt);
     return sid;
   };
 
@@ -141,13 +128,10 @@ describe('terminal quality', () => {
     fixture.shellsAt(home);
     // A window manager gives the windows real keyboard focus and pointer grabs.
     await fixture.startWindowManager();
-    app = await launch({ dataHome });
+    app = await fixture.launch({ dataHome });
     await saveTermsAccepted(app.driver);
   });
-  after(async () => {
-    await app?.close().catch(() => {});
-    await fixture.tearDown();
-  });
+  after(() => fixture.tearDown());
 
   test("a drag selection in the welcome view's quick terminal stays there to be copied; a click still opens it", { timeout: 90_000 }, async () => {
     const { driver } = app;
@@ -157,10 +141,10 @@ describe('terminal quality', () => {
     const sid = await waitUntil('its session', async () =>
       Object.keys(await invokeOk(driver, 'pty_get_all_foreground_processes')).find((id) => id.startsWith('quick-term-preview-')),
     );
-    await waitForPrompt(driver, sid);
+    await waitForPrompt(driver, sid, atPrompt);
     await runLine(driver, sid, "clear; printf 'quick  one\\nquick two\\n'");
     await waitForOutputLine(driver, sid, 'quick two');
-    await waitForPrompt(driver, sid);
+    await waitForPrompt(driver, sid, atPrompt);
     await sleep(300);
     const window = activateWindow('QuillPane');
     const card = '.quick-terminal-card';
@@ -184,10 +168,10 @@ describe('terminal quality', () => {
     await waitUntil('vim', async () => (await scrollback(driver, sid)).includes('\x1b[?1049h'), { within: 15000 });
     await sleep(500);
     await runLine(driver, sid, ':q!');
-    await waitForPrompt(driver, sid);
+    await waitForPrompt(driver, sid, atPrompt);
     await runLine(driver, sid, "printf '\\e[c\\e[>c\\e[6n\\e]10;?\\a\\e]11;?\\a'; read -rs -t 1 -d '' answers; echo; echo asked-''ok");
     await waitForOutputLine(driver, sid, 'asked-ok');
-    await waitForPrompt(driver, sid);
+    await waitForPrompt(driver, sid, atPrompt);
 
     // Split: the pane is shown again from its scrollback.
     await driver.findElement(By.css('.pane-leaf[data-pane-id="pane-r"] button[title="Split vertically (add pane to right)"]')).click();
@@ -210,7 +194,7 @@ describe('terminal quality', () => {
     await sleep(1500);
     await screenshot(driver, 'terminal-replay-no-answers.png');
     await typeInPane(driver, 'pane-r', Key.chord(Key.CONTROL, 'd'));
-    await waitForPrompt(driver, sid);
+    await waitForPrompt(driver, sid, atPrompt);
     assert.equal(readFileSync(received, 'utf8'), '');
     await sleep(500);
     assert.ok((await scrollback(driver, sid)).endsWith(PROMPT), 'the command line after cat is empty');
@@ -230,7 +214,7 @@ describe('terminal quality', () => {
     await screenshot(driver, 'terminal-shell-ended.png');
     await typeInPane(driver, 'pane-e', Key.ENTER);
     await waitUntil('the notice gone', async () => (await count(driver, '.terminal-ended')) === 0);
-    const fresh = await waitForPrompt(driver, sid);
+    const fresh = await waitForPrompt(driver, sid, atPrompt);
     assert.ok(!fresh.includes('lost'), JSON.stringify(fresh));
     await typeInPane(driver, 'pane-e', "echo again-''ok", Key.ENTER);
     await waitForOutputLine(driver, sid, 'again-ok');
@@ -245,7 +229,7 @@ describe('terminal quality', () => {
     await waitUntil('the ended notice there', async () => (await count(driver, '.terminal-ended')) === 1);
     assert.equal(await text(driver, '.terminal-ended-text'), 'The shell ended.');
     await driver.findElement(By.css('.terminal-ended-restart')).click();
-    await waitForPrompt(driver, sid);
+    await waitForPrompt(driver, sid, atPrompt);
     await invoke(driver, 'close_window');
     await switchToWindow(driver, 'main');
   });
@@ -255,7 +239,7 @@ describe('terminal quality', () => {
     const sid = await openShellProject(driver, 'p-select', 'Select', 'pane-s');
     await runLine(driver, sid, "clear; printf 'alpha  one\\nbeta two\\n'");
     await waitForOutputLine(driver, sid, 'beta two');
-    await waitForPrompt(driver, sid);
+    await waitForPrompt(driver, sid, atPrompt);
     await sleep(300);
     const window = activateWindow('Select');
     const [x0, y0] = await cellPosition(driver, 'pane-s', 0, 0);
@@ -276,7 +260,7 @@ describe('terminal quality', () => {
     keyOnWindow('Select', 'Return');
     await sleep(300);
     keyOnWindow('Select', 'ctrl+d');
-    await waitForPrompt(driver, sid);
+    await waitForPrompt(driver, sid, atPrompt);
     assert.equal(readFileSync(received, 'utf8'), 'alpha  one\nbeta two\n');
   });
 
@@ -288,7 +272,7 @@ describe('terminal quality', () => {
     keyOnWindow('Keys', 'ctrl+slash ctrl+2 Return');
     await sleep(300);
     keyOnWindow('Keys', 'ctrl+d');
-    await waitForPrompt(driver, sid);
+    await waitForPrompt(driver, sid, atPrompt);
     assert.match(await scrollback(driver, sid), /0000000 +037 +\\0 +\\n/);
   });
 
@@ -398,7 +382,7 @@ describe('terminal quality', () => {
     await shown('flood-line');
     await sleep(2000);
     keyOnWindow('Flood', 'ctrl+c');
-    await waitForPrompt(driver, sid);
+    await waitForPrompt(driver, sid, atPrompt);
 
     // Moved while it floods: the window it arrives in paces it from then on.
     await runLine(driver, sid, 'yes flood-line');
@@ -409,7 +393,7 @@ describe('terminal quality', () => {
     await shown('flood-line');
     await sleep(2000);
     keyOnWindow('Flood', 'ctrl+c');
-    await waitForPrompt(driver, sid);
+    await waitForPrompt(driver, sid, atPrompt);
     keyOnWindow('Flood', 'e c h o space a f t e r minus i n t e r r u p t Return');
     await waitForOutputLine(driver, sid, 'after-interrupt');
     await shown('qp$ echo after-interrupt');
@@ -423,7 +407,7 @@ describe('terminal quality', () => {
     const sid = await openShellProject(driver, 'p-hostile', 'Hostile', 'pane-h');
     await runLine(driver, sid, "printf 'top\\e[1000000000Lmid\\e[1000000000M\\e[1000000000S\\e[1000000000I\\e[1000000000b\\n'; echo printed-''all");
     await waitForOutputLine(driver, sid, 'printed-all');
-    await waitForPrompt(driver, sid);
+    await waitForPrompt(driver, sid, atPrompt);
     const started = performance.now();
     await typeInPane(driver, 'pane-h', "echo alive-''now", Key.ENTER);
     await waitForOutputLine(driver, sid, 'alive-now', 3000);

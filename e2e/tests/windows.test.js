@@ -5,7 +5,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { inPage, launch } from '../harness.js';
-import { handleOf, inWindow, invoke, invokeOk, sleep, startWindowManager, waitUntil, xdotool } from '../pages.js';
+import { Fixture, handleOf, inWindow, invoke, invokeOk, sleep, waitUntil, xdotool } from '../pages.js';
 
 // Waits for the application's own writes instead of failing on their lock.
 function sql(db, query) {
@@ -231,18 +231,13 @@ describe('windows', () => {
 });
 
 describe('quit and restore', () => {
-  const dataHome = mkdtempSync(path.join(os.tmpdir(), 'quillpane-e2e-restore-'));
+  const fixture = new Fixture();
+  const dataHome = fixture.folder('quillpane-e2e-restore-');
   const db = path.join(dataHome, 'com.ferroglen.quillpane', 'quillpane.db');
-  let stopWindowManager;
 
-  before(async () => {
-    // A window manager frames the windows, so outer and inner sizes differ.
-    stopWindowManager = await startWindowManager();
-  });
-  after(async () => {
-    await stopWindowManager?.();
-    rmSync(dataHome, { recursive: true, force: true });
-  });
+  // A window manager frames the windows, so outer and inner sizes differ.
+  before(() => fixture.startWindowManager());
+  after(() => fixture.tearDown());
 
   const savedSessions = () =>
     sql(db, 'SELECT window_label, window_type, project_ids, x, y, width, height FROM window_sessions ORDER BY window_label;');

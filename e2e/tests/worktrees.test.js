@@ -6,23 +6,9 @@ import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
-import { launch } from '../harness.js';
 import {
-  acceptTerms,
-  count,
-  Fixture,
-  git,
-  gitIdentity,
-  invoke,
-  invokeOk,
-  openProjectInMain,
-  project,
-  screenshot,
-  sleep,
-  switchToWindow,
-  text,
-  waitForPrompt,
-  waitUntil,
+  acceptTerms, count, Fixture, git, gitIdentity, invoke, invokeOk, openProjectInMain, project, screenshot, sleep,
+  switchToWindow, text, waitForPrompt, waitUntil,
 } from '../pages.js';
 
 const rowNames = (driver) =>
@@ -64,17 +50,14 @@ describe('worktrees', () => {
     git(repo, 'init', '-q', '-b', 'main');
     git(repo, 'add', '.');
     git(repo, 'commit', '-q', '-m', 'start');
-    app = await launch({ dataHome });
+    app = await fixture.launch({ dataHome });
     await acceptTerms(app.driver, { labsWorktrees: true });
     await openProjectInMain(app.driver, project('pw', 'Worktrees', repo, 'pane-w'));
     // The sidebar comes in a chunk of its own: wait for it, never skip.
     await waitUntil('the worktrees section', async () => (await count(app.driver, '.worktrees-section')) === 1, { within: 20000 });
     sidebar = true;
   });
-  after(async () => {
-    await app?.close().catch(() => {});
-    await fixture.tearDown();
-  });
+  after(() => fixture.tearDown());
 
   const needsSection = (t) => {
     if (!sidebar) t.skip('the sidebar that shows the worktrees section is not in this build');
