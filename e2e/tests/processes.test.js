@@ -97,8 +97,9 @@ describe('processes and instances', () => {
         const found = visibleWindows('QuillPane could not start');
         return found.length === 1 && found;
       }, { within: 20000 });
-      screenShot('processes-foreign-database-dialog.png');
+      // Activated before the picture, which takes a moment: the start ends about half a second after the dialog shows.
       xdotool('windowactivate', '--sync', dialog);
+      screenShot('processes-foreign-database-dialog.png');
       xdotool('key', 'Return');
       assert.equal(await exited, 101, stderr);
       assert.match(stderr, /fatal: Refusing to open the database .*quillpane\.db: it is not a QuillPane database \(table projects is not one of its own\)\. The file was left unchanged\./);
