@@ -25,9 +25,10 @@ namespace quillpane::pty {
 
 inline constexpr std::size_t READ_CHUNK_BYTES = 8'192;
 inline constexpr std::chrono::milliseconds WATCH_INTERVAL{300};
-// Output bytes of a session its window's page may have waiting before the
-// reader stops reading (and the program writing to the terminal blocks):
-// enough to keep a fast terminal fed over a round trip to a busy page. The
+// Output bytes of a session waiting for its window's page (besides the
+// delivery on its way there) before the reader stops reading (and the program
+// writing to the terminal blocks): enough to keep a fast terminal fed over a
+// round trip to a busy page. The
 // page paces itself by how fast its terminal parses and holds the session's
 // output while it is behind; the reader stops at once then (see
 // pending_event_bytes), so little waits here before the prompt after Ctrl+C.

@@ -9,7 +9,9 @@
 namespace quillpane::shell::gtk {
 
 // One window's events waiting for its page. One delivery is in flight at a
-// time and the next goes once the page took it.
+// time and the next goes once the page took it; what waits for the next is
+// what its producers count (pending_bytes), so a flood's next delivery is
+// full when the page asks for it.
 struct EventOutbox::Mailbox {
   struct Item {
     std::shared_ptr<const std::string> text;
@@ -162,11 +164,11 @@ void EventOutbox::deliver_next(const std::shared_ptr<Mailbox>& mailbox) {
   texts.reserve(batch.size());
   for (const auto& item : batch) texts.push_back(item.text.get());
   mailbox->delivering = true;
+  for (const auto& item : batch)
+    if (item.targeted) mailbox->ledger->forget(mailbox->label, item.event, item.text->size());
   mailbox->page->deliver(texts, [mailbox, batch = std::move(batch)](std::vector<std::string> held) {
     if (mailbox->gone) return;
     mailbox->delivering = false;
-    for (const auto& item : batch)
-      if (item.targeted) mailbox->ledger->forget(mailbox->label, item.event, item.text->size());
     for (auto& event : held) hold(mailbox, std::move(event));
     deliver_next(mailbox);
   });

@@ -52,9 +52,10 @@ class EventOutbox {
 
   // Queues one delivery item for the window `target`, or for every window.
   void enqueue(std::optional<std::string> target, const std::string& event, std::string item);
-  // Bytes of `event` for the window `label` that its page has not taken yet
+  // Bytes of `event` for the window `label` not handed to its page yet
   // (SIZE_MAX while the page holds the event); with no label, bytes to every
-  // window not yet handed to the windows.
+  // window not yet handed to the windows. A delivery on its way does not
+  // count: the producer fills the next one meanwhile.
   size_t pending_bytes(const std::optional<std::string>& label, const std::string& event);
 
   // Main thread. A window's page from its creation to its end.

@@ -93,19 +93,20 @@ class EventOutboxTest : public ::testing::Test {
   EventOutbox outbox{[this](std::function<void()> task) { posted.push_back(std::move(task)); }};
 };
 
-TEST_F(EventOutboxTest, OneDeliveryAtATimeAndBytesCountUntilThePageTookThem) {
+TEST_F(EventOutboxTest, OneDeliveryAtATimeAndBytesCountUntilHandedToThePage) {
   outbox.enqueue("main", "out", "a");
   outbox.enqueue("main", "out", "bb");
   EXPECT_EQ(posted.size(), 1u);  // one flush per turn, whatever was queued
   EXPECT_EQ(outbox.pending_bytes("main", "out"), 3u);
   turn();
   ASSERT_EQ(open_deliveries("main"), 1u);
+  EXPECT_EQ(outbox.pending_bytes("main", "out"), 0u);  // on its way: the producer fills the next
   outbox.enqueue("main", "out", "ccc");
   turn();
   EXPECT_EQ(open_deliveries("main"), 1u);  // the next waits for the first
-  EXPECT_EQ(outbox.pending_bytes("main", "out"), 6u);
-  EXPECT_EQ(take("main"), (std::vector<std::string>{"a", "bb"}));
   EXPECT_EQ(outbox.pending_bytes("main", "out"), 3u);
+  EXPECT_EQ(take("main"), (std::vector<std::string>{"a", "bb"}));
+  EXPECT_EQ(outbox.pending_bytes("main", "out"), 0u);
   EXPECT_EQ(take("main"), (std::vector<std::string>{"ccc"}));
   EXPECT_EQ(outbox.pending_bytes("main", "out"), 0u);
   EXPECT_EQ(open_deliveries("other"), 0u);
@@ -199,7 +200,7 @@ TEST_F(EventOutboxTest, WhatWaitsForAPageThatIsGoneIsDropped) {
     if (c.delivers_after) {
       EXPECT_EQ(pages.deliveries.back().items, std::vector<std::string>{"b"}) << c.name;
     }
-    EXPECT_EQ(box.pending_bytes("main", "echo"), c.delivers_after ? 1u : 0u) << c.name;
+    EXPECT_EQ(box.pending_bytes("main", "echo"), 0u) << c.name;  // on its way, or nowhere to go
   }
 }
 

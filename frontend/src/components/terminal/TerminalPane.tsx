@@ -11,6 +11,7 @@ import { isNoteDropActive, isPaneDragActive } from "./dropFlags";
 import { PasteAddon } from "./terminalPaste";
 import { restartShell, startSession } from "./sessionProtocol";
 import { skipEmptySelectionRepaints } from "./selectionRepaint";
+import { syncViewportOnRender } from "./viewportSync";
 import { formatDroppedPaths } from "./shellText";
 import {
   cancelTerminalDisposal,
@@ -68,6 +69,7 @@ export function TerminalPane({ sessionId, workingDir, command, isFocused, onFocu
     } else {
       terminal.open(container);
       skipEmptySelectionRepaints(terminal);
+      syncViewportOnRender(terminal);
       const bridge = findBridge();
       terminal.loadAddon(new PasteAddon(bridge?.readPrimarySelection?.bind(bridge)));
     }
