@@ -107,6 +107,17 @@ void pty_get_scrollback(App&, shell::Invocation& call) {
   reply(call, std::move(text));
 }
 
+// Only the page of the window that shows the session sets its pace.
+void pty_set_output_budget(App&, shell::Invocation& call) {
+  args::Reader in(call.command, call.args);
+  auto read = in.read(args::req<std::string>("sessionId"), args::req<uint32_t>("bytes"));
+  if (!read) return reply_error(call, read.error());
+  auto& [id, bytes] = *read;
+  auto* manager = pty::PTY_MANAGER.get();
+  if (!manager) return reply_error(call, kNoManager);
+  reply(call, manager->set_output_budget(id, call.window, bytes));
+}
+
 void pty_set_session_window(App&, shell::Invocation& call) {
   args::Reader in(call.command, call.args);
   auto read = in.read(args::req<std::string>("sessionId"), args::req<std::string>("windowLabel"));
@@ -181,6 +192,7 @@ dispatcher::CommandList pty_commands() {
       {"pty_session_exists", Mode::Sync, pty_session_exists, {}},
       {"pty_get_scrollback", Mode::Sync, pty_get_scrollback, {}},
       {"pty_set_session_window", Mode::Sync, pty_set_session_window, {}},
+      {"pty_set_output_budget", Mode::Sync, pty_set_output_budget, {}},
       {"pty_get_session_window", Mode::Sync, pty_get_session_window, {}},
       {"pty_has_running_process", Mode::Sync, pty_has_running_process, {}},
       {"pty_get_cwd", Mode::Sync, pty_get_cwd, {}},

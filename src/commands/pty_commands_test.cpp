@@ -22,6 +22,7 @@ TEST_F(PtyCommands, EveryTerminalCommandNeedsTheManager) {
       {"pty_session_exists", {{"sessionId", "s"}}},
       {"pty_get_scrollback", {{"sessionId", "s"}}},
       {"pty_set_session_window", {{"sessionId", "s"}, {"windowLabel", "main"}}},
+      {"pty_set_output_budget", {{"sessionId", "s"}, {"bytes", 65536}}},
       {"pty_get_session_window", {{"sessionId", "s"}}},
       {"pty_has_running_process", {{"sessionId", "s"}}},
       {"pty_get_cwd", {{"sessionId", "s"}}},

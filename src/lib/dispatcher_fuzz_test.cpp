@@ -82,6 +82,7 @@ const std::vector<Shape>& shapes() {
       {"pty_session_exists", {{"sessionId", Str}}},
       {"pty_get_scrollback", {{"sessionId", Str}}},
       {"pty_set_session_window", {{"sessionId", Str}, {"windowLabel", Str}}},
+      {"pty_set_output_budget", {{"sessionId", Str}, {"bytes", U32}}},
       {"pty_get_session_window", {{"sessionId", Str}}},
       {"pty_has_running_process", {{"sessionId", Str}}},
       {"pty_get_cwd", {{"sessionId", Str}}},
@@ -568,7 +569,7 @@ TEST_F(DispatcherFuzz, MalformedArgumentsAreAnsweredByEveryCommandFromEveryWindo
   const uint64_t seed = env_number("QUILLPANE_FUZZ_SEED", 20240611);
   const uint64_t rounds = env_number("QUILLPANE_FUZZ_ROUNDS", 30);
   SCOPED_TRACE("QUILLPANE_FUZZ_SEED=" + std::to_string(seed));
-  ASSERT_EQ(shapes().size(), 86u);
+  ASSERT_EQ(shapes().size(), 87u);
   Generator gen(seed);
 
   struct Pending {
@@ -629,7 +630,7 @@ TEST_F(DispatcherFuzz, MalformedArgumentsAreAnsweredByEveryCommandFromEveryWindo
 TEST_F(DispatcherFuzz, EveryTableNameIsServedAndNearMissesAreNotFound) {
   std::set<std::string> names;
   for (const auto& s : shapes()) names.insert(s.name);
-  ASSERT_EQ(names.size(), 86u);
+  ASSERT_EQ(names.size(), 87u);
   for (const auto& shape : shapes()) {
     const std::string name = shape.name;
     // Without arguments every command of the left-out list stops at its first key.

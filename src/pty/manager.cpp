@@ -113,6 +113,14 @@ Status PtyManager::write(const std::string& id, std::string bytes, Completion do
   return it->second->write(std::move(bytes), std::move(done));
 }
 
+Status PtyManager::set_output_budget(const std::string& id, const std::string& label, std::size_t bytes) {
+  std::shared_lock lock(sessions_mutex_);
+  auto it = sessions_.find(id);
+  if (it == sessions_.end()) return not_found(id);
+  it->second->set_output_budget(label, bytes);
+  return {};
+}
+
 Status PtyManager::resize(const std::string& id, uint16_t cols, uint16_t rows, Completion done) {
   std::shared_lock lock(sessions_mutex_);
   auto it = sessions_.find(id);

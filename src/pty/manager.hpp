@@ -58,6 +58,10 @@ class PtyManager {
   // else (or a session without owner) gets success and nothing happens.
   Status kill(const std::string& id, const std::optional<std::string>& caller);
   Result<std::string> get_scrollback(const std::string& id);
+  // The page of the window `label` can take `bytes` of the session's output
+  // (see OUTPUT_BACKLOG_BYTES); nothing happens while another window shows it.
+  // Error: "Session {} not found".
+  Status set_output_budget(const std::string& id, const std::string& label, std::size_t bytes);
   Status rename_session(const std::string& old_id, const std::string& new_id);
   // "Session {} not owned by window {} (owned by {})" unless the caller is the
   // recorded owner or none is recorded.

@@ -52,6 +52,7 @@ class PtySession {
   void set_current_id(std::string id) { state_->set_current_id(std::move(id)); }
   std::optional<std::string> window_label() const { return state_->window_label(); }
   void set_window_label(std::optional<std::string> label) { state_->set_window_label(std::move(label)); }
+  void set_output_budget(const std::string& label, std::size_t bytes) { state_->set_output_budget(label, bytes); }
   std::optional<std::string> foreground_process() const { return state_->foreground_process(); }
 
   // The shell's pid until it has been reaped.

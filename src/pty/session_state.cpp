@@ -5,6 +5,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -39,7 +40,19 @@ std::optional<std::string> SessionState::window_label() const {
 
 void SessionState::set_window_label(std::optional<std::string> label) {
   std::unique_lock lock(label_mutex_);
+  if (label != window_label_) output_budget_.reset();
   window_label_ = std::move(label);
+}
+
+void SessionState::set_output_budget(const std::string& label, std::size_t bytes) {
+  std::unique_lock lock(label_mutex_);
+  if (window_label_ != label) return;
+  output_budget_ = std::clamp(bytes, OUTPUT_BUDGET_FLOOR, OUTPUT_BACKLOG_BYTES);
+}
+
+std::size_t SessionState::output_backlog() const {
+  std::shared_lock lock(label_mutex_);
+  return output_budget_.value_or(OUTPUT_BACKLOG_BYTES);
 }
 
 std::optional<std::string> SessionState::foreground_process() const {
@@ -70,7 +83,7 @@ bool SessionState::wait_for_page(const std::optional<std::string>& label, const 
   for (;;) {
     std::size_t pending = 0;
     if (!events_.pass([&] { pending = shell.pending_event_bytes(label, event); })) return false;
-    if (pending <= OUTPUT_BACKLOG_BYTES) return true;
+    if (pending <= output_backlog()) return true;
     pollfd closing{closing_.get(), POLLIN, 0};
     if (::poll(&closing, 1, kRecheckMs) > 0) return false;
   }

@@ -28,11 +28,20 @@ inline constexpr std::chrono::milliseconds WATCH_INTERVAL{300};
 // Output bytes of a session waiting for its window's page (besides the
 // delivery on its way there) before the reader stops reading (and the program
 // writing to the terminal blocks): enough to keep a fast terminal fed over a
-// round trip to a busy page. The
-// page paces itself by how fast its terminal parses and holds the session's
-// output while it is behind; the reader stops at once then (see
-// pending_event_bytes), so little waits here before the prompt after Ctrl+C.
+// round trip to a busy page. The page paces itself by how fast its terminal
+// parses and holds the session's output while it is behind; the reader stops
+// at once then (see pending_event_bytes).
+//
+// The page also states how much it wants kept ready: what its terminal parses
+// in a set time. Output that parses slowly (`yes`: a scroll for every two
+// characters) would otherwise wait here by the half second, all of it to be
+// drawn before the prompt after Ctrl+C, while output that parses fast (`cat`
+// of a text file) needs every byte of the backlog to keep its terminal busy.
+// A stated amount counts, within these bounds, until another window takes the
+// session up. (The page counts characters and these are bytes of its events:
+// near enough for a pace.)
 inline constexpr std::size_t OUTPUT_BACKLOG_BYTES = 512u << 10;
+inline constexpr std::size_t OUTPUT_BUDGET_FLOOR = 16u << 10;
 
 class SessionState {
  public:
@@ -47,7 +56,14 @@ class SessionState {
   std::string current_id() const;
   void set_current_id(std::string id);
   std::optional<std::string> window_label() const;
+  // Also forgets the budget the previous window's page stated.
   void set_window_label(std::optional<std::string> label);
+  // The page of `label` states how much output it can take (see
+  // OUTPUT_BACKLOG_BYTES); ignored unless that window shows the session.
+  void set_output_budget(const std::string& label, std::size_t bytes);
+  // The bytes of output the page may have waiting: its stated budget, else
+  // OUTPUT_BACKLOG_BYTES.
+  std::size_t output_backlog() const;
   std::optional<std::string> foreground_process() const;
   void set_foreground_process(std::optional<std::string> name);
 
@@ -56,7 +72,7 @@ class SessionState {
   std::optional<Status> emit_to(const std::string& label, const std::string& event, const nlohmann::json& payload);
 
   // Holds the reader back while the page of `label` (none: of every window)
-  // has more than OUTPUT_BACKLOG_BYTES of the output `event` to take; false
+  // has more than output_backlog() bytes of the output `event` to take; false
   // once the session ended.
   bool wait_for_page(const std::optional<std::string>& label, const std::string& event);
 
@@ -74,6 +90,7 @@ class SessionState {
   std::string current_id_;
   mutable std::shared_mutex label_mutex_;
   std::optional<std::string> window_label_;
+  std::optional<std::size_t> output_budget_;  // stated by the page of window_label_
   mutable std::shared_mutex foreground_mutex_;
   std::optional<std::string> foreground_process_;
 

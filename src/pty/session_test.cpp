@@ -353,6 +353,93 @@ TEST_F(Session, AFloodHeldBackHoldsBackNoOtherSession) {
   EXPECT_TRUE(wait_output("pty-output-held-main", "y\r\ny\r\n"));
 }
 
+// The page that shows a session states the output it can take; the reader
+// waits while more than that waits for the page, and only for that page.
+class OutputBudget : public SessionFixture {
+ protected:
+  static constexpr std::size_t kBudget = 20'000;
+  static constexpr std::size_t kWaiting = 30'000;  // past kBudget, far below the fallback
+
+  shell::CallAnswer set_budget(const std::string& window, const std::string& id, std::size_t bytes) {
+    return call(window, "pty_set_output_budget", {{"sessionId", id}, {"bytes", bytes}});
+  }
+  // Starts `id` in "main" and a flood into it while the page has kWaiting
+  // bytes of it still to take.
+  void start_flood(const std::string& id) {
+    ASSERT_TRUE(spawn(id).ok);
+    ASSERT_TRUE(write(id, "echo READY$((1+1))\n").ok);
+    ASSERT_TRUE(wait_output("pty-output-" + id + "-main", "READY2"));
+    shell.set_page_backlog(kWaiting);
+    ASSERT_TRUE(write(id, "head -c 3000000 /dev/zero | tr '\\0' x; echo END$((2+5))\n").ok);
+  }
+  // Output of `id` sent to `window` within a while of flooding.
+  std::size_t sent_after_a_while(const std::string& id, const std::string& window = "main") {
+    std::this_thread::sleep_for(400ms);
+    shell.run_pending();
+    return output("pty-output-" + id + "-" + window).size();
+  }
+};
+
+TEST_F(OutputBudget, TheReaderWaitsOnlyWhileMoreThanTheStatedBudgetWaits) {
+  struct Case {
+    const char* name;
+    std::optional<std::pair<const char*, std::size_t>> stated;  // by window, bytes
+    bool held;
+  };
+  const Case cases[] = {
+      {"unstated", std::nullopt, false},  // the fallback backlog is far larger
+      {"stated", std::pair{"main", kBudget}, true},
+      {"roomy", std::pair{"main", 4 * kWaiting}, false},
+      {"other", std::pair{"w2", kBudget}, false},  // a window that does not show it
+      {"tiny", std::pair{"main", 0}, true},        // raised to the floor, still below what waits
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    start_flood(c.name);
+    if (c.stated) ASSERT_TRUE(set_budget(c.stated->first, c.name, c.stated->second).ok);
+    if (c.held) {
+      // A read or two goes out, then the program blocks on its terminal.
+      EXPECT_LT(sent_after_a_while(c.name), 100'000u);
+    } else {
+      EXPECT_TRUE(wait_output(std::string("pty-output-") + c.name + "-main", "END7", 10s));
+    }
+    // Once the page took what waited, reading resumes.
+    shell.set_page_backlog(0);
+    EXPECT_TRUE(wait_output(std::string("pty-output-") + c.name + "-main", "END7", 10s));
+    EXPECT_GT(output(std::string("pty-output-") + c.name + "-main").size(), 3'000'000u);
+    ASSERT_TRUE(call("main", "pty_kill", {{"sessionId", c.name}}).ok);
+  }
+}
+
+TEST_F(OutputBudget, AnotherWindowTakingTheSessionUpStartsWithoutTheOldBudget) {
+  start_flood("moved");
+  ASSERT_TRUE(set_budget("main", "moved", kBudget).ok);
+  EXPECT_LT(sent_after_a_while("moved"), 100'000u);
+  ASSERT_TRUE(call("w2", "pty_set_session_window", {{"sessionId", "moved"}, {"windowLabel", "w2"}}).ok);
+  // The window it left has no say any more; the new one has said nothing yet.
+  ASSERT_TRUE(set_budget("main", "moved", kBudget).ok);
+  EXPECT_TRUE(wait_output("pty-output-moved-w2", "END7", 10s));
+  // The new window's own word counts.
+  ASSERT_TRUE(set_budget("w2", "moved", kBudget).ok);
+  const std::size_t before = output("pty-output-moved-w2").size();
+  ASSERT_TRUE(write("moved", "yes\n", "w2").ok);
+  EXPECT_LT(sent_after_a_while("moved", "w2") - before, 100'000u);
+  shell.set_page_backlog(0);
+}
+
+TEST_F(OutputBudget, AReaderWaitingOnThePageEndsWithItsSession) {
+  start_flood("ending");
+  ASSERT_TRUE(set_budget("main", "ending", kBudget).ok);
+  EXPECT_LT(sent_after_a_while("ending"), 100'000u);
+  auto pid = manager().shell_pid("ending");
+  ASSERT_TRUE(pid);
+  ASSERT_TRUE(call("main", "pty_kill", {{"sessionId", "ending"}}).ok);
+  EXPECT_TRUE(testing::wait_until([&] { return testing::process_gone(*pid); }, 2s));
+  // Its budget answers for nothing once it is gone.
+  EXPECT_EQ(set_budget("main", "ending", kBudget).value, "Session ending not found");
+  shell.set_page_backlog(0);
+}
+
 TEST_F(Session, EventsOfAReplacedSessionNeverReachItsSuccessor) {
   ASSERT_TRUE(spawn("same").ok);
   ASSERT_TRUE(write("same", "while :; do echo OLDOLD; done\n").ok);

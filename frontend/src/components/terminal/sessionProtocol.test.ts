@@ -294,6 +294,34 @@ describe("listeners", () => {
     }
   });
 
+  it("states the terminal's budget once measured and again when it moved, a new attachment afresh", async () => {
+    const e = entry();
+    const budgetListeners: ((budget: number) => void)[] = [];
+    const onBudget = e.writer.onBudget.bind(e.writer);
+    vi.spyOn(e.writer, "onBudget").mockImplementation((listener) => {
+      budgetListeners.push(listener);
+      return onBudget(listener);
+    });
+    shell.handle("pty_session_exists", () => false);
+    await start(e);
+    const measured = (budget: number) => budgetListeners.at(-1)!(budget);
+    [40_000, 45_000, 60_000, 58_000].forEach(measured);
+    await settle();
+    // Half a budget waits at the source.
+    expect(shell.argsOf("pty_set_output_budget")).toEqual([
+      { sessionId: SID, bytes: 20_000 },
+      { sessionId: SID, bytes: 30_000 },
+    ]);
+    // Shown again (another window, say): the native side starts untold.
+    shell.handle("pty_session_exists", () => true);
+    shell.handle("pty_get_scrollback", () => "");
+    await start(e);
+    expect(budgetListeners).toHaveLength(2);
+    measured(58_000);
+    await settle();
+    expect(shell.argsOf("pty_set_output_budget").at(-1)).toEqual({ sessionId: SID, bytes: 29_000 });
+  });
+
   it("disposing the entry removes every listener", async () => {
     const e = await attached();
     protocol.runDisposables(e);

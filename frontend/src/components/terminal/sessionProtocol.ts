@@ -5,6 +5,7 @@ import { listen } from "../../lib/shell/event";
 import { useSettingsStore } from "../../stores/settingsStore";
 import type { TerminalCacheEntry } from "./terminalCache";
 import { replyGuardOf, type ReplyGuard } from "./replyGuard";
+import { READY_SHARE, budgetWorthStating } from "./writeQueue";
 import { notifyExit, notifyOutput, notifyOutputBatch, wantsOutputBatches } from "./sessionObservers";
 
 // Binds a cached terminal to its native session: re-attaches to a session
@@ -159,6 +160,19 @@ async function attachSessionListeners(entry: TerminalCacheEntry, attachment: Att
     stopOutput();
     flushBatch();
   });
+
+  // The native side keeps no more of this session's output ready than it is
+  // told (READY_SHARE of the terminal's budget); a window that takes the
+  // session up starts untold.
+  let statedBudget: number | undefined;
+  const stopBudget = entry.writer.onBudget((budget) => {
+    if (!budgetWorthStating(statedBudget, budget)) return;
+    statedBudget = budget;
+    invoke("pty_set_output_budget", { sessionId, bytes: Math.round(budget * READY_SHARE) }).catch(() => {
+      // A session that ended meanwhile needs no pace.
+    });
+  });
+  entry.disposables.push(stopBudget);
 
   const stopExit = await listen<number>(`pty-exit-${sessionId}`, (event) => {
     void (async () => {

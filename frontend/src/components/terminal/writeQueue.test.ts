@@ -6,6 +6,7 @@ import {
   BUDGET_FLOOR,
   PACE_MS,
   TerminalWriteQueue,
+  budgetWorthStating,
 } from "./writeQueue";
 
 /** A terminal that parses only when told to. */
@@ -148,6 +149,25 @@ describe("TerminalWriteQueue", () => {
       expect(most / 300).toBeLessThanOrEqual(PACE_MS + 8192 / 300);
     });
 
+    it("tells the sender its budget each time it is measured, never for idle echoes, and not once unsubscribed", async () => {
+      const t = timedTerminal(2000);
+      const told: number[] = [];
+      const stop = t.queue.onBudget((budget) => told.push(budget));
+      await t.flood(1024 * 1024);
+      expect(told.length).toBeGreaterThan(0);
+      expect(told.at(-1)).toBe(t.queue.budget);
+      told.length = 0;
+      for (let i = 0; i < 50; i++) {
+        t.queue.push("k");
+        t.tick(40);
+        t.parseNext();
+      }
+      expect(told).toEqual([]);
+      stop();
+      await t.flood(1024 * 1024);
+      expect(told).toEqual([]);
+    });
+
     it("keeps the measured rate through idle echoes", async () => {
       const t = timedTerminal(2000);
       await t.flood(8 * 1024 * 1024);
@@ -159,5 +179,15 @@ describe("TerminalWriteQueue", () => {
       }
       expect(t.queue.budget).toBe(budget);
     });
+  });
+
+  it.each([
+    ["nothing stated yet", undefined, 16_384, true],
+    ["within a quarter above", 40_000, 50_000, false],
+    ["within a quarter below", 40_000, 30_000, false],
+    ["more than a quarter above", 40_000, 50_001, true],
+    ["more than a quarter below", 40_000, 29_999, true],
+  ])("a budget is worth stating: %s", (_name, stated, budget, worth) => {
+    expect(budgetWorthStating(stated, budget)).toBe(worth);
   });
 });

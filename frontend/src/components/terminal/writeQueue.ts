@@ -9,6 +9,9 @@
 // holds the session's output back at its source. Should even that not hold (a
 // sender that does not wait), the oldest waiting output past a far larger
 // limit is dropped: it would have scrolled out of the scrollback unseen.
+// The budget also tells the sender how much to keep ready for the terminal
+// (onBudget): output that parses slowly should not wait at its source by the
+// half second.
 
 /** Parse time the terminal may have queued, in ms. */
 export const PACE_MS = 100;
@@ -22,12 +25,25 @@ export const SPELL_CHARS = 1024;
 /** A rate is taken over at least this many characters and ms of busy spells. */
 export const MEASURE_CHARS = 32 * 1024;
 export const MEASURE_MS = 30;
+/** A budget is worth telling the sender again once it moved by more than this share. */
+export const RESTATE_SHARE = 0.25;
+/**
+ * Share of the budget the sender keeps ready, besides the delivery on its way:
+ * the terminal asks for more once half its budget is left, so that much
+ * covers the round trip without adding to what waits before a prompt.
+ */
+export const READY_SHARE = 0.5;
 /** Waiting characters past which the oldest are dropped ... */
 export const BACKLOG_LIMIT = 32 * 1024 * 1024;
 /** ... down to this many. */
 export const BACKLOG_KEEP = 16 * 1024 * 1024;
 
 type Sink = (data: string, parsed: () => void) => void;
+
+/** Whether `budget` should be told to a sender that was last told `stated` (none yet). */
+export function budgetWorthStating(stated: number | undefined, budget: number): boolean {
+  return stated === undefined || Math.abs(budget - stated) > stated * RESTATE_SHARE;
+}
 
 interface Item {
   data: string;
@@ -48,6 +64,7 @@ export class TerminalWriteQueue {
   /** Busy spells not yet taken into the rate: characters and ms. */
   private measuredChars = 0;
   private measuredMs = 0;
+  private budgetListeners: ((budget: number) => void)[] = [];
   /** Characters dropped from the backlog so far. */
   dropped = 0;
 
@@ -59,6 +76,14 @@ export class TerminalWriteQueue {
   /** Characters the terminal may have unparsed: PACE_MS of its parsing. */
   get budget(): number {
     return Math.min(BUDGET_CEILING, Math.max(BUDGET_FLOOR, Math.round(this.rate * PACE_MS)));
+  }
+
+  /** Calls `listener` with the budget each time the parse rate is measured anew. */
+  onBudget(listener: (budget: number) => void): () => void {
+    this.budgetListeners = [...this.budgetListeners, listener];
+    return () => {
+      this.budgetListeners = this.budgetListeners.filter((l) => l !== listener);
+    };
   }
 
   /** Queues output; `parsed` runs once the terminal has taken it. */
@@ -124,6 +149,8 @@ export class TerminalWriteQueue {
     this.rate = (this.rate + this.measuredChars / this.measuredMs) / 2;
     this.measuredChars = 0;
     this.measuredMs = 0;
+    const budget = this.budget;
+    this.budgetListeners.forEach((listener) => listener(budget));
   }
 
   private drain(): void {
