@@ -10,7 +10,7 @@ import { after, before, describe, test } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
 import {
   commandLine, count, descendants, Fixture, invokeOk, openProjectInMain, project, saveTermsAccepted, screenShot,
-  screenshot, waitForPrompt, waitUntil, xdotool,
+  screenshot, sleep, waitForPrompt, waitUntil, xdotool,
 } from '../pages.js';
 
 const binary = process.env.QUILLPANE_BIN ?? path.resolve(import.meta.dirname, '../../build/quillpane');
@@ -97,9 +97,11 @@ describe('processes and instances', () => {
         const found = visibleWindows('QuillPane could not start');
         return found.length === 1 && found;
       }, { within: 20000 });
-      // Activated before the picture, which takes a moment: the start ends about half a second after the dialog shows.
       xdotool('windowactivate', '--sync', dialog);
       screenShot('processes-foreign-database-dialog.png');
+      // Still there after the page's first commands failed on the refused store.
+      await sleep(1500);
+      assert.equal(visibleWindows('QuillPane could not start').length, 1, 'the dialog closed by itself');
       xdotool('key', 'Return');
       assert.equal(await exited, 101, stderr);
       assert.match(stderr, /fatal: Refusing to open the database .*quillpane\.db: it is not a QuillPane database \(table projects is not one of its own\)\. The file was left unchanged\./);

@@ -1,5 +1,7 @@
 #include "base/fatal.hpp"
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -14,6 +16,7 @@ struct Notifier {
   std::mutex mutex;
   std::function<void(const std::string&)> notify;
   std::thread::id thread;
+  std::atomic<bool> showing{false};
 };
 
 Notifier& notifier() {
@@ -38,7 +41,15 @@ void fatal(const std::string& message) {
     std::lock_guard lock(notifier().mutex);
     if (notifier().thread == std::this_thread::get_id()) notify = notifier().notify;
   }
-  if (notify) notify(message);
+  if (notify) {
+    notifier().showing = true;
+    notify(message);
+    std::_Exit(101);
+  }
+  // While the user reads an error, later ones from other threads (often its
+  // consequences: the store refused, its callers fail) wait for the dialog
+  // to close, which ends the process.
+  while (notifier().showing) std::this_thread::sleep_for(std::chrono::seconds(1));
   std::_Exit(101);
 }
 
