@@ -199,6 +199,9 @@ int run(int argc, char** argv, dispatcher::CommandList commands) {
     else if (auto started = process::start_detached(process::Command(executable.string(), arguments)); !started)
       log()->error("relaunch failed: {}", started.error());
   }
+  // Tasks still running on the shared pools (a closed window's clean-up, say)
+  // use the shell: they finish before it goes, and nothing queued starts.
+  runtime::shared().shutdown();
   return status;
 }
 
