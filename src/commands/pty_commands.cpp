@@ -1,10 +1,12 @@
 // The terminal commands and shell detection.
 #include <memory>
+#include <optional>
 
 #include "commands/blocking_task.hpp"
 #include "commands/command_lists.hpp"
 #include "base/logging.hpp"
 #include "base/runtime.hpp"
+#include "lib/registry.hpp"
 #include "pty/manager.hpp"
 #include "pty/shell_detection.hpp"
 
@@ -118,15 +120,37 @@ void pty_set_output_budget(App&, shell::Invocation& call) {
   reply(call, manager->set_output_budget(id, call.window, bytes));
 }
 
+// A page takes up a session it shows. With the tab the session belongs to, the
+// take is refused once another window holds that tab: a page still starting
+// in a window the tab has just left would otherwise take the shell back, and
+// end it when that window goes.
 void pty_set_session_window(App&, shell::Invocation& call) {
   args::Reader in(call.command, call.args);
-  auto read = in.read(args::req<std::string>("sessionId"), args::req<std::string>("windowLabel"));
+  auto read = in.read(args::req<std::string>("sessionId"), args::req<std::string>("windowLabel"),
+                      args::opt<std::string>("tabKey"));
   if (!read) return reply_error(call, read.error());
-  auto& [id, label] = *read;
+  auto& [id, label, tab_key] = *read;
   pty_log()->debug("[PTY] pty_set_session_window({}, {})", id, label);
   auto* manager = pty::PTY_MANAGER.get();
   if (!manager) return reply_error(call, kNoManager);
+  auto* registry = registry::PROJECT_REGISTRY.get();
+  auto other_holder = [&]() -> std::optional<std::string> {
+    if (!registry || !tab_key) return std::nullopt;
+    auto holder = registry->get_owner(*tab_key);
+    if (holder && *holder == label) return std::nullopt;
+    return holder;
+  };
+  if (auto holder = other_holder()) {
+    pty_log()->debug("[PTY] Take of {} refused: tab {} is held by window {}", id, *tab_key, *holder);
+    return reply_error(call, "Tab " + *tab_key + " is held by window " + *holder);
+  }
   manager->set_session_window(id, label);
+  // A move claims the tab before it hands over the sessions: one that claimed
+  // it meanwhile may have handed them over before this take.
+  if (auto holder = other_holder()) {
+    manager->set_session_window(id, *holder);
+    return reply_error(call, "Tab " + *tab_key + " is held by window " + *holder);
+  }
   call.responder->resolve_null();
 }
 

@@ -83,5 +83,38 @@ TEST_F(TransfersTest, SourceComesFromTheRegistryWhenNotGiven) {
   EXPECT_TRUE(call("main", "transfer_tab_to_window", {{"projectId", "P"}, {"sourceWindow", "main"}, {"targetWindow", "group-2"}}).ok);
 }
 
+// A tab dragged out of its window into a new one and on to a third: the new
+// window's page may take the shell up only while that window holds the tab.
+TEST_F(TransfersTest, AWindowTheTabLeftCannotTakeItsShellBackNorEndItByClosing) {
+  registry().force_claim("g", "project-s-1");
+  ASSERT_TRUE(manager().spawn("g-pane", dir.path().string(), 80, 24, shell, "project-s-1", "/bin/sh"));
+  const auto pid = manager().shell_pid("g-pane");
+  auto take = [&](const std::string& window) {
+    return call(window, "pty_set_session_window", {{"sessionId", "g-pane"}, {"windowLabel", window}, {"tabKey", "g"}});
+  };
+
+  auto created = call("project-s-1", "create_window",
+                      {{"projectId", "g"}, {"projectName", "G"}, {"x", 10}, {"y", 10}, {"sessionIds", {"g-pane"}}});
+  ASSERT_TRUE(created.ok) << created.value;
+  const auto detached = created.json().get<std::string>();
+  EXPECT_TRUE(take(detached).ok);
+  ASSERT_TRUE(call("project-s-1", "transfer_tab_to_window",
+                   {{"projectId", "g"}, {"sourceWindow", detached}, {"targetWindow", "main"}})
+                  .ok);
+
+  // The detached window's page, late: refused, and the window then goes
+  // without the shell, which main's page takes up.
+  EXPECT_EQ(take(detached).value, "Tab g is held by window main");
+  EXPECT_EQ(manager().get_session_window("g-pane"), "main");
+  ASSERT_TRUE(shell.destroy_window(detached));
+  testing::drain_runtime_workers();
+  EXPECT_EQ(manager().shell_pid("g-pane"), pid);
+  EXPECT_TRUE(take("main").ok);
+  EXPECT_EQ(manager().get_session_window("g-pane"), "main");
+  // Without the tab named, a take is not checked.
+  EXPECT_TRUE(call("project-s-1", "pty_set_session_window", {{"sessionId", "g-pane"}, {"windowLabel", "project-s-1"}}).ok);
+  EXPECT_EQ(manager().get_session_window("g-pane"), "project-s-1");
+}
+
 }  // namespace
 }  // namespace quillpane::windows

@@ -120,6 +120,7 @@ function PaneLeafView(props: PaneLeafProps) {
       <div className="pane-content" onContextMenu={menu.open}>
         <TerminalPane
           sessionId={sessionId}
+          tabKey={tabKey}
           workingDir={folder}
           command={pane.command}
           isFocused={isFocused}

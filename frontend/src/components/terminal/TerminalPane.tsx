@@ -27,6 +27,8 @@ import { isInsideElement } from "../../lib/dropPosition";
 
 export interface TerminalPaneProps {
   sessionId: string;
+  /** The tab the session belongs to, when it belongs to one. */
+  tabKey?: string;
   /** Absolute folder the shell is spawned in. */
   workingDir: string;
   command?: string;
@@ -34,7 +36,7 @@ export interface TerminalPaneProps {
   onFocus?: () => void;
 }
 
-export function TerminalPane({ sessionId, workingDir, command, isFocused, onFocus }: TerminalPaneProps) {
+export function TerminalPane({ sessionId, tabKey, workingDir, command, isFocused, onFocus }: TerminalPaneProps) {
   const containerRef = useRef<HTMLDivElement>(null);
   const entryRef = useRef<TerminalCacheEntry | null>(null);
   const [shellError, setShellError] = useState<string | null>(null);
@@ -92,14 +94,21 @@ export function TerminalPane({ sessionId, workingDir, command, isFocused, onFocu
     const following = current.resize.follow(container);
     current.renderer.load();
 
-    void startSession(current, sessionId, workingDir, () => cancelled, {
-      onShellError: (text) => {
-        if (!cancelled) setShellError(text);
+    void startSession(
+      current,
+      sessionId,
+      workingDir,
+      () => cancelled,
+      {
+        onShellError: (text) => {
+          if (!cancelled) setShellError(text);
+        },
+        onEnded: (status) => {
+          if (!cancelled) setEnded(status);
+        },
       },
-      onEnded: (status) => {
-        if (!cancelled) setEnded(status);
-      },
-    }).finally(() => {
+      tabKey,
+    ).finally(() => {
       initialising = false;
       // A size change while the session was starting went nowhere: send it now.
       if (!cancelled) following.sendNow();
@@ -114,7 +123,7 @@ export function TerminalPane({ sessionId, workingDir, command, isFocused, onFocu
       scrollWatch.dispose();
       scheduleTerminalDisposal(sessionId);
     };
-  }, [sessionId, workingDir, command]);
+  }, [sessionId, tabKey, workingDir, command]);
 
   // Search results as the search add-on reports them.
   useEffect(() => {

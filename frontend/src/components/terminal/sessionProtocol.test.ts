@@ -162,6 +162,14 @@ describe("re-attaching to a session", () => {
     expect(e).toMatchObject({ ptyInitialized: true, lastWindowLabel: "main" });
   });
 
+  it("names the pane's tab in the take, so that a window the tab has left is refused it", async () => {
+    const e = entry();
+    shell.handle("pty_session_exists", () => true);
+    shell.handle("pty_get_scrollback", () => "");
+    await protocol.startSession(e, SID, "/src/app", () => false, { onShellError: vi.fn() }, "p-gamma");
+    expect(shell.argsOf("pty_set_session_window")).toEqual([{ sessionId: SID, windowLabel: "main", tabKey: "p-gamma" }]);
+  });
+
   it("drops the terminal's answers to queries in the replayed scrollback, but not typed keys or live queries", async () => {
     const e = entry();
     shell.handle("pty_session_exists", () => true);

@@ -284,7 +284,9 @@ function reportStartFailure(error: unknown, callbacks: SessionCallbacks, entry: 
 
 /**
  * Attaches the terminal to its session, spawning one when none exists. After
- * every awaited step a cancelled mount stops here.
+ * every awaited step a cancelled mount stops here. With the key of the tab the
+ * session belongs to, the native side refuses the take once another window
+ * holds that tab (this window's page is then late: the tab has moved on).
  */
 export async function startSession(
   entry: TerminalCacheEntry,
@@ -292,6 +294,7 @@ export async function startSession(
   workingDir: string,
   isCancelled: () => boolean,
   callbacks: SessionCallbacks,
+  tabKey?: string,
 ): Promise<void> {
   runDisposables(entry);
   if (!isInShell()) {
@@ -347,7 +350,7 @@ export async function startSession(
         await attachSessionListeners(entry, attachment(replayGate));
         // The core answers a page's calls in the order sent: the scrollback is
         // read after the session is taken, without a round trip between.
-        const taken = invoke("pty_set_session_window", { sessionId, windowLabel: label });
+        const taken = invoke("pty_set_session_window", { sessionId, windowLabel: label, ...(tabKey ? { tabKey } : {}) });
         const reading = replay ? invoke<string>("pty_get_scrollback", { sessionId }) : undefined;
         reading?.catch(() => {});
         try {
