@@ -129,21 +129,23 @@ Status PtyManager::resize(const std::string& id, uint16_t cols, uint16_t rows, C
 }
 
 Status PtyManager::kill(const std::string& id, const std::optional<std::string>& caller) {
-  if (caller) {
-    std::optional<std::string> owner;
-    {
-      std::shared_lock lock(windows_mutex_);
-      if (auto it = session_windows_.find(id); it != session_windows_.end()) owner = it->second;
-    }
-    if (!owner || *owner != *caller) {
+  // Declared first so that the session ends after the locks are released.
+  std::unique_ptr<PtySession> ending;
+  std::optional<std::string> owner;
+  {
+    // The owner is checked and the session removed under both locks: a
+    // window's kill must not end a session that moved to another window
+    // between the check and the removal.
+    std::unique_lock sessions_lock(sessions_mutex_);
+    std::unique_lock windows_lock(windows_mutex_);
+    if (auto it = session_windows_.find(id); it != session_windows_.end()) owner = it->second;
+    if (caller && (!owner || *owner != *caller)) {
+      windows_lock.unlock();
+      sessions_lock.unlock();
       manager_log()->debug("[PTY] Kill rejected for {}: owned by {}, called by {}", id, debug_optional(owner),
                            *caller);
       return {};
     }
-  }
-  std::unique_ptr<PtySession> ending;
-  {
-    std::unique_lock lock(sessions_mutex_);
     bool starting = false;
     for (auto& [ticket, starting_id] : starting_)
       if (starting_id == id) {
@@ -156,10 +158,9 @@ Status PtyManager::kill(const std::string& id, const std::optional<std::string>&
       ending = std::move(it->second);
       sessions_.erase(it);
     }
+    session_windows_.erase(id);
+    unclaimed_.erase(id);
   }
-  std::unique_lock lock(windows_mutex_);
-  session_windows_.erase(id);
-  unclaimed_.erase(id);
   return {};
 }
 

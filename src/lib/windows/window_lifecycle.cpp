@@ -72,8 +72,10 @@ void delete_temporary_projects(shell::Shell& shell, const std::string& label,
 void kill_window_sessions(const std::string& label) {
   pty::PtyManager* manager = pty::PTY_MANAGER.get();
   if (!manager) return;
+  // Killed as the window's own: a session moved to another window since it
+  // was listed stays alive.
   for (const auto& id : manager->get_sessions_for_window(label))
-    if (auto killed = manager->kill(id, std::nullopt); !killed)
+    if (auto killed = manager->kill(id, label); !killed)
       log()->warn("Failed to kill orphaned PTY session {}: {}", id, killed.error());
 }
 
