@@ -23,6 +23,13 @@ async function written(data: string) {
 
 describe("cursor blink when idle", () => {
   it("stops after the idle time and blinks again on output, input and focus", async () => {
+    // jsdom lacks what opening a terminal asks of the window.
+    window.matchMedia ??= (() => ({ matches: false, addListener() {}, removeListener() {} })) as never;
+    const container = document.createElement("div");
+    document.body.appendChild(container);
+    terminal.open(container);
+    terminal.textarea!.focus();
+    expect(terminal.options.cursorBlink).toBe(true);
     await vi.advanceTimersByTimeAsync(CURSOR_IDLE_AFTER - 100);
     expect(terminal.options.cursorBlink).toBe(true);
     await vi.advanceTimersByTimeAsync(100);
@@ -38,14 +45,25 @@ describe("cursor blink when idle", () => {
     await vi.advanceTimersByTimeAsync(CURSOR_IDLE_AFTER);
     expect(terminal.options.cursorBlink).toBe(false);
 
-    // jsdom lacks what opening a terminal asks of the window.
-    window.matchMedia ??= (() => ({ matches: false, addListener() {}, removeListener() {} })) as never;
-    const container = document.createElement("div");
-    document.body.appendChild(container);
-    terminal.open(container);
-    terminal.textarea?.focus();
+    terminal.textarea!.blur();
+    terminal.textarea!.focus();
     expect(terminal.options.cursorBlink).toBe(true);
     container.remove();
+  });
+
+  it("leaves the option of an unfocused terminal alone: changing it makes the renderer rebuild its styles", async () => {
+    const unfocused = new Terminal({ cursorBlink: false, allowProposedApi: true });
+    unfocused.loadAddon(new CursorIdleAddon());
+    for (let i = 0; i < 3; i++) {
+      let parsed = false;
+      unfocused.write("output", () => (parsed = true));
+      while (!parsed) await vi.advanceTimersByTimeAsync(0);
+      expect(unfocused.options.cursorBlink).toBe(false);
+      await vi.advanceTimersByTimeAsync(CURSOR_IDLE_AFTER / 2);
+    }
+    unfocused.input("typed");
+    expect(unfocused.options.cursorBlink).toBe(false);
+    unfocused.dispose();
   });
 
   it("counts the idle time from the last activity, not the first", async () => {

@@ -9,6 +9,11 @@ import type { IDisposable, ITerminalAddon, Terminal } from "@xterm/xterm";
 // animation clock ticking every frame for two changes a second. Its animation
 // is switched off (app.css) and the blink is a class on the rows, toggled by
 // a timer that runs only while the focused terminal blinks.
+//
+// The blink option itself is set only on the focused terminal: any option
+// change makes the DOM renderer rebuild its style sheets and measure its
+// font (tens of milliseconds on a software-rendered page), and an unfocused
+// terminal draws the same cursor either way. Terminals start solid.
 
 /** Idle time after which the cursor stops blinking. */
 export const CURSOR_IDLE_AFTER = 5000;
@@ -63,11 +68,11 @@ export class CursorIdleAddon implements ITerminalAddon {
     const terminal = this.terminal;
     if (!terminal) return;
     this.lastActivity = Date.now();
-    if (!terminal.options.cursorBlink) terminal.options.cursorBlink = true;
     if (!this.timer) this.timer = setTimeout(this.settle, this.idleAfter);
+    if (!this.hasFocus()) return;
+    if (!terminal.options.cursorBlink) terminal.options.cursorBlink = true;
     // Activity shows the cursor at once, for a whole half period.
     if (this.hidden || !this.blinkTimer) {
-      if (!this.hasFocus()) return;
       this.stopBlink();
       this.blinkTimer = setTimeout(this.blink, this.blinkHalf);
     }

@@ -74,7 +74,8 @@ function openLink(event: MouseEvent, uri: string): void {
 
 function createEntry(sessionId: string, config: TerminalConfig): TerminalCacheEntry {
   const terminal = new Terminal({
-    cursorBlink: true,
+    // Blinks once focused (cursorIdle.ts).
+    cursorBlink: false,
     ...currentLook(),
     minimumContrastRatio: 4.5,
     drawBoldTextInBrightColors: false,
