@@ -63,7 +63,7 @@ void pty_reader_loop(std::shared_ptr<UniqueFd> source, std::shared_ptr<SessionSt
                       debug_quoted(first_chars(*text, 50)));
       Sent sent = send_output(*state, std::move(*text));
       if (!sent.status) break;  // the session ended
-      state->output_activity.store(true);
+      state->note_output();
       if (*sent.status)
         logger->debug("[PTY] Emitted event: {} (target: {})", sent.event, debug_optional(sent.label));
       else
@@ -95,6 +95,7 @@ void pty_reader_loop(std::shared_ptr<UniqueFd> source, std::shared_ptr<SessionSt
     logger->debug("[PTY] Read error for session {}: {}", state->current_id(), os_error(error));
     break;
   }
+  state->note_terminal_closed();
   logger->debug("[PTY] Reader thread ended for session: {}", state->current_id());
 }
 

@@ -15,6 +15,7 @@ nlohmann::json foreground_change(const std::optional<std::string>& name, const s
 void pty_watch_loop(std::shared_ptr<SessionState> state) {
   static const auto logger = logging::get("quillpane_lib::pty::session");
   std::optional<std::string> last_seen;
+  auto last_output = std::chrono::steady_clock::now();
   for (;;) {
     if (state->ended()) break;
     if (auto code = state->child.try_wait()) {
@@ -27,8 +28,10 @@ void pty_watch_loop(std::shared_ptr<SessionState> state) {
       }
       break;
     }
-    if (state->output_activity.exchange(false))
+    if (state->output_activity.exchange(false)) {
+      last_output = std::chrono::steady_clock::now();
       (void)state->emit("pty-output-activity", {{"sessionId", state->current_id()}});
+    }
 
     std::optional<std::string> name;
     // The shell cannot be reaped meanwhile, so its pid names no other process.
@@ -38,7 +41,8 @@ void pty_watch_loop(std::shared_ptr<SessionState> state) {
       state->set_foreground_process(name);
       (void)state->emit("pty-foreground-changed", foreground_change(name, state->current_id()));
     }
-    if (state->wait_watch_interval()) break;
+    const bool quiet = std::chrono::steady_clock::now() - last_output >= WATCH_QUIET_AFTER;
+    if (state->wait_watch_interval(quiet ? WatchPace::Quiet : WatchPace::Active)) break;
   }
   state->child.reap(kReapGrace);
 }

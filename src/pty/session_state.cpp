@@ -101,9 +101,32 @@ void SessionState::end() {
   watch_cv_.notify_all();
 }
 
-bool SessionState::wait_watch_interval() {
+void SessionState::note_output() {
+  output_activity.store(true);
+  // Paired with the watcher's store of watch_resting_ before it checks for
+  // output under the lock: one of the two sees the other.
+  if (!watch_resting_.load()) return;
+  { std::lock_guard lock(watch_mutex_); }
+  watch_cv_.notify_all();
+}
+
+void SessionState::note_terminal_closed() {
+  {
+    std::lock_guard lock(watch_mutex_);
+    terminal_closed_ = true;
+  }
+  watch_cv_.notify_all();
+}
+
+bool SessionState::wait_watch_interval(WatchPace pace) {
   std::unique_lock lock(watch_mutex_);
-  return watch_cv_.wait_for(lock, WATCH_INTERVAL, [&] { return watch_stop_; });
+  if (pace == WatchPace::Active || terminal_closed_)
+    return watch_cv_.wait_for(lock, WATCH_INTERVAL, [&] { return watch_stop_; });
+  watch_resting_.store(true);
+  watch_cv_.wait_for(lock, WATCH_QUIET_INTERVAL,
+                     [&] { return watch_stop_ || terminal_closed_ || output_activity.load(); });
+  watch_resting_.store(false);
+  return watch_stop_;
 }
 
 }  // namespace quillpane::pty

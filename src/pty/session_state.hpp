@@ -25,6 +25,14 @@ namespace quillpane::pty {
 
 inline constexpr std::size_t READ_CHUNK_BYTES = 8'192;
 inline constexpr std::chrono::milliseconds WATCH_INTERVAL{300};
+// A session without output for WATCH_QUIET_AFTER is looked at only every
+// WATCH_QUIET_INTERVAL, and at once when output comes: a new foreground
+// program comes with output (the typed command's echo, the next prompt), and
+// a window of idle tabs then costs no wake-ups three times a second each.
+inline constexpr std::chrono::seconds WATCH_QUIET_AFTER{3};
+inline constexpr std::chrono::seconds WATCH_QUIET_INTERVAL{2};
+
+enum class WatchPace { Active, Quiet };
 // Output bytes of a session waiting for its window's page (besides the
 // delivery on its way there) before the reader stops reading (and the program
 // writing to the terminal blocks): enough to keep a fast terminal fed over a
@@ -52,6 +60,13 @@ class SessionState {
   Scrollback scrollback;
   ShellProcess child;
   std::atomic<bool> output_activity{false};
+
+  // The reader saw output: the watcher announces it, and looks at once when
+  // it was resting.
+  void note_output();
+  // The reader saw the terminal close: the shell's exit is near, and the
+  // watcher looks at once and then at the active pace.
+  void note_terminal_closed();
 
   std::string current_id() const;
   void set_current_id(std::string id);
@@ -82,8 +97,9 @@ class SessionState {
   bool ended() const { return events_.closed(); }
   int closing_fd() const { return closing_.get(); }
 
-  // The watcher's pause: true when the session ended meanwhile.
-  bool wait_watch_interval();
+  // The watcher's pause: WATCH_INTERVAL, or when Quiet WATCH_QUIET_INTERVAL
+  // cut short by output; true when the session ended meanwhile.
+  bool wait_watch_interval(WatchPace pace = WatchPace::Active);
 
  private:
   mutable std::shared_mutex id_mutex_;
@@ -99,6 +115,8 @@ class SessionState {
   std::mutex watch_mutex_;
   std::condition_variable watch_cv_;
   bool watch_stop_ = false;
+  bool terminal_closed_ = false;
+  std::atomic<bool> watch_resting_{false};
 };
 
 }  // namespace quillpane::pty

@@ -152,6 +152,27 @@ TEST_F(Session, ForegroundProcessComesAndGoes) {
   }));
 }
 
+// A session quiet for a while is looked at seldom; what the user starts in it
+// is still seen at once, since it comes with output (the typed command's echo).
+TEST_F(Session, AQuietSessionStillSeesANewProgramAtOnce) {
+  ASSERT_TRUE(spawn("q").ok);
+  ASSERT_TRUE(write("q", "echo READY$((1+1))\n").ok);
+  ASSERT_TRUE(wait_output("pty-output-q-main", "READY2"));
+  std::size_t from = 0;
+  for (int round = 0; round < 2; ++round) {
+    std::this_thread::sleep_for(WATCH_QUIET_AFTER + 2 * WATCH_INTERVAL);
+    const auto typed_at = std::chrono::steady_clock::now();
+    ASSERT_TRUE(write("q", "sleep 30\n").ok);
+    auto up = wait_event([](const auto& e) { return is_foreground_change(e, "q", "sleep"); }, 2s, from);
+    ASSERT_TRUE(up) << round;
+    EXPECT_LT(std::chrono::steady_clock::now() - typed_at, std::chrono::milliseconds(WATCH_QUIET_INTERVAL) / 4) << round;
+    ASSERT_TRUE(write("q", "\x03").ok);
+    auto down = wait_event([](const auto& e) { return is_foreground_change(e, "q", nullptr); }, 3s, *up + 1);
+    ASSERT_TRUE(down) << round;
+    from = *down + 1;
+  }
+}
+
 TEST_F(Session, KillEndsTheShellAndItsProgramsWithinASecond) {
   ASSERT_TRUE(spawn("k").ok);
   auto shell_pid = manager().shell_pid("k");
