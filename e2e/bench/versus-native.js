@@ -192,6 +192,21 @@ async function idleCpu(rootPid, seconds) {
   return { percent: (100 * ticks) / CLK_TCK / elapsed, processes: after.map((p) => p.comm) };
 }
 
+/**
+ * Waits until the program has used at most `maxPercent` of a core in each of
+ * `quietSeconds` seconds in a row (or `capSeconds` passed); resolves with the
+ * seconds waited and whether it got quiet.
+ */
+async function cpuQuiet(rootPid, { quietSeconds = 3, maxPercent = 2, capSeconds = 40 } = {}) {
+  const began = performance.now();
+  let quiet = 0;
+  while (quiet < quietSeconds && performance.now() - began < capSeconds * 1000) {
+    const second = await idleCpu(rootPid, 1);
+    quiet = second.percent <= maxPercent ? quiet + 1 : 0;
+  }
+  return { seconds: (performance.now() - began) / 1000, quiet: quiet >= quietSeconds };
+}
+
 /** Private (clean + dirty) MB summed over the program's processes. */
 function privateMemory(rootPid) {
   let kb = 0;
@@ -499,6 +514,7 @@ async function measureOneTerminal(name, template, file) {
 
 async function measureMany(name, template, scenario, title) {
   const program = Programs[name];
+  const launched = performance.now();
   const t = await program.launch(scenario, template);
   try {
     const shellsNote = t.shells < t.wantedShells ? ` (only ${t.shells} of ${t.wantedShells} shells started)` : ` (${t.shells} shells)`;
@@ -508,6 +524,14 @@ async function measureMany(name, template, scenario, title) {
       await sleep(1000);
       const idle = await idleCpu(t.process.pid, idleSeconds);
       record(`idle CPU, ${title}`, name, idle.percent, `${fmt(idle.percent)} % of a core over ${idleSeconds} s${shellsNote}`);
+      // The figure above starts a few seconds after the start: measured again
+      // once the program has been quiet for a while.
+      const quiet = await cpuQuiet(t.process.pid);
+      const from = (performance.now() - launched) / 1000;
+      const settled = await idleCpu(t.process.pid, idleSeconds);
+      record(`idle CPU, ${title}, settled`, name, settled.percent,
+        `${fmt(settled.percent)} % of a core over ${idleSeconds} s from ${fmt(from)} s after the start ` +
+          `(${quiet.quiet ? `quiet after ${fmt(quiet.seconds)} s more` : `NOT quiet within ${fmt(quiet.seconds)} s`})`);
     }
     if (only.has('memory')) {
       if (!(scenario.windows === 1 && only.has('idle'))) await sleep(3000);
@@ -580,7 +604,8 @@ console.log(`versus-native: ${binary}\n${began.toISOString()}  load ${load()}  (
 console.log(`${keyCount} keys, ${megabytes} MB cat, ${idleSeconds} s idle, ${starts} starts; font ${FONT_PX}px; VTE/xterm ${COLS}×${ROWS}`);
 console.log('key → pixels: the typed cell is found by typing once; its idle pictures (cursor on/off) are learned first and only a picture');
 console.log('outside them counts, so blinking stays on in every terminal (xterm started with -bc). Screens "settle" after 3 s without a new picture.');
-console.log('idle CPU: from 1 s after the last input, window focused (GTK, and so VTE, stops blinking 10 s after the last key).');
+console.log('idle CPU: from 1 s after the last input, window focused (GTK, and so VTE, stops blinking 10 s after the last key);');
+console.log('"settled": again once the program has used at most 2 % of a core in each of 3 seconds in a row (at most 40 s).');
 console.log('memory: Private_Clean + Private_Dirty of the program\'s processes, shells left out; native terminals keep their window pixels');
 console.log('in the X server, which is not counted.');
 
@@ -636,7 +661,7 @@ if (results['key → pixels']) {
   console.log('  (p90)');
   row('key → pixels', (v) => v.p90);
 }
-for (const m of ['idle CPU, 1 tab', 'idle CPU, 10 tabs', 'Ctrl+C on yes → prompt', `cat ${megabytes} MB → screen`, 'private memory, 1 term', 'private memory, 10 tabs', 'private memory, 3 windows', 'start → shell prompt'])
+for (const m of ['idle CPU, 1 tab', 'idle CPU, 10 tabs', 'idle CPU, 10 tabs, settled', 'Ctrl+C on yes → prompt', `cat ${megabytes} MB → screen`, 'private memory, 1 term', 'private memory, 10 tabs', 'private memory, 3 windows', 'start → shell prompt'])
   row(m);
 if (results['start → first command'])
   console.log(`  start → first command vs minimal page: ${ratio(results['start → first command'].quillpane.value, results['start → first message']['minimal page'].value)}`);
