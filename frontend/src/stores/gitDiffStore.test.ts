@@ -74,6 +74,21 @@ describe("refresh after terminal output", () => {
   });
 });
 
+describe("watching", () => {
+  it("asks git once per folder and gives its answer to every project there", async () => {
+    fx.shell.handle("git_diff_stat", ({ rootPath }) => stat(rootPath === "/shared" ? 2 : 5));
+    store().startWatching(() => [
+      { id: "a", rootPath: "/shared" },
+      { id: "b", rootPath: "/own" },
+      { id: "c", rootPath: "/shared" },
+      { id: "a", rootPath: "/shared" },
+    ]);
+    await settle();
+    expect(fx.shell.argsOf("git_diff_stat").map((a) => a.rootPath).sort()).toEqual(["/own", "/shared"]);
+    expect(Object.fromEntries(Object.entries(store().stats).map(([id, s]) => [id, s.insertions]))).toEqual({ a: 2, b: 5, c: 2 });
+  });
+});
+
 describe("the overlay's diffs", () => {
   it("marks the diffs stale only when its own project's totals change", async () => {
     fx.shell.handle("git_diff_all_files", ({ filePaths }) => filePaths.map(diff));

@@ -83,8 +83,38 @@ const CLOSED = {
 };
 
 export const useGitDiffStore = create<GitDiffState>()((set, get) => {
+  // One git run per folder: the tabs of one project (its worktree tabs count
+  // as the project) and projects sharing a folder take the same answer.
   const refreshAll = () => {
-    for (const entry of watchListProvider?.() ?? []) void get().fetchStat(entry.id, entry.rootPath);
+    const byRoot = new Map<string, Set<string>>();
+    for (const entry of watchListProvider?.() ?? []) {
+      const ids = byRoot.get(entry.rootPath) ?? new Set<string>();
+      byRoot.set(entry.rootPath, ids.add(entry.id));
+    }
+    for (const [rootPath, ids] of byRoot) void fetchStats([...ids], rootPath);
+  };
+
+  const fetchStats = async (projectIds: string[], rootPath: string) => {
+    if (!isInShell()) return;
+    let stat: GitDiffStat;
+    try {
+      stat = await invoke<GitDiffStat>("git_diff_stat", { rootPath });
+    } catch (error) {
+      logFailure("Failed to fetch git diff stat:", error);
+      return;
+    }
+    const { stats, overlayProjectId, diffCache } = get();
+    const before = overlayProjectId !== null && projectIds.includes(overlayProjectId) ? stats[overlayProjectId] : undefined;
+    const changed =
+      before !== undefined &&
+      (before.files_changed !== stat.files_changed ||
+        before.insertions !== stat.insertions ||
+        before.deletions !== stat.deletions);
+    const stale = changed && Object.keys(diffCache).length > 0;
+    set((state) => ({
+      stats: { ...state.stats, ...Object.fromEntries(projectIds.map((id) => [id, stat])) },
+      ...(stale ? { staleDiffs: true } : {}),
+    }));
   };
 
   return {
@@ -117,25 +147,7 @@ export const useGitDiffStore = create<GitDiffState>()((set, get) => {
       }, STAT_REFRESH_DELAY_MS);
     },
 
-    async fetchStat(projectId, rootPath) {
-      if (!isInShell()) return;
-      let stat: GitDiffStat;
-      try {
-        stat = await invoke<GitDiffStat>("git_diff_stat", { rootPath });
-      } catch (error) {
-        logFailure("Failed to fetch git diff stat:", error);
-        return;
-      }
-      const { stats, overlayProjectId, diffCache } = get();
-      const before = stats[projectId];
-      const changed =
-        before !== undefined &&
-        (before.files_changed !== stat.files_changed ||
-          before.insertions !== stat.insertions ||
-          before.deletions !== stat.deletions);
-      const stale = overlayProjectId === projectId && Object.keys(diffCache).length > 0 && changed;
-      set((state) => ({ stats: { ...state.stats, [projectId]: stat }, ...(stale ? { staleDiffs: true } : {}) }));
-    },
+    fetchStat: (projectId, rootPath) => fetchStats([projectId], rootPath),
 
     openOverlay(projectId, rootPath) {
       set({ ...CLOSED, overlayProjectId: projectId, overlayRootPath: rootPath });
