@@ -138,6 +138,7 @@ void install_handlers(App& app, dispatcher::CommandList commands) {
 
 int run(int argc, char** argv, dispatcher::CommandList commands) {
   logging::init();
+  shell::GtkShell::prepare_process();
   // Ready by the time the first page is made, which waits for it.
   shell::gtk::start_listing_font_families();
   bool automation = false;

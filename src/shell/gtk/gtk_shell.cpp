@@ -25,6 +25,7 @@
 #include "shell/gtk/event_outbox.hpp"
 #include "shell/gtk/file_drop.hpp"
 #include "shell/gtk/gl_renderer.hpp"
+#include "shell/gtk/gpu_device.hpp"
 #include "shell/gtk/key_filter.hpp"
 #include "shell/gtk/main_queue.hpp"
 #include "shell/gtk/main_thread.hpp"
@@ -78,6 +79,9 @@ void set_default_icon(const std::string& png) {
   g_object_unref(loader);
 }
 
+// Set before the process's threads start, taken back once GTK has read it.
+bool gdk_gl_off_for_start = false;
+
 // Software GL unless the display's GL renderer is a hardware one. WebKit's
 // own switch for compositing counts as software: WebGL must not run
 // without compositing.
@@ -85,6 +89,10 @@ RenderingMode detect_rendering_mode() {
   const char* no_compositing = g_getenv("WEBKIT_DISABLE_COMPOSITING_MODE");
   if (no_compositing && std::string_view(no_compositing) != "0") {
     log()->info("compositing is switched off: drawing in software mode");
+    return RenderingMode::Software;
+  }
+  if (!gtk::gpu_device_present()) {
+    log()->info("no GPU device: drawing in software mode");
     return RenderingMode::Software;
   }
   const auto renderer = gtk::gl_renderer_name();
@@ -255,8 +263,11 @@ GtkShell::GtkShell(GtkShellOptions options)
   // of GDK rather than through GDK_BACKEND, which the terminals' programs
   // would inherit.
   if (!g_getenv("GDK_BACKEND")) gdk_set_allowed_backends("x11");
-  if (!gtk_init_check(nullptr, nullptr))
-    throw std::runtime_error("cannot open a display for the windows");
+  const bool opened = gtk_init_check(nullptr, nullptr);
+  // Read when the display opens; the terminals' programs must not inherit it.
+  if (gdk_gl_off_for_start) g_unsetenv("GDK_GL");
+  gdk_gl_off_for_start = false;
+  if (!opened) throw std::runtime_error("cannot open a display for the windows");
   gtk::mark_main_thread();
   if (options_.default_icon_png && !options_.default_icon_png->empty())
     set_default_icon(*options_.default_icon_png);
@@ -276,6 +287,16 @@ GtkShell::GtkShell(GtkShellOptions options)
   background_ = std::make_unique<gtk::WindowBackground>(
       data_dir ? std::optional(*data_dir / "window-background") : std::nullopt);
   loop_.reset(g_main_loop_new(nullptr, FALSE));
+}
+
+void GtkShell::prepare_process() {
+  // GDK loads and starts the GL driver when it opens the display, to choose
+  // visuals for GL drawing. Without a GPU device the views draw in software
+  // and nothing here draws with GL, while starting a software GL costs a
+  // large share of the application's start.
+  if (g_getenv("GDK_GL") || gtk::gpu_device_present()) return;
+  g_setenv("GDK_GL", "disable", TRUE);
+  gdk_gl_off_for_start = true;
 }
 
 GtkShell::~GtkShell() {

@@ -39,6 +39,9 @@ class GtkShell : public Shell {
   // Initialises GTK on the calling thread, which becomes the main thread.
   // Throws std::runtime_error when no display can be opened.
   explicit GtkShell(GtkShellOptions options);
+  // Before the process starts a thread (it may set the environment, which
+  // is not safe beside threads): what GTK reads when it opens the display.
+  static void prepare_process();
   ~GtkShell() override;
   GtkShell(const GtkShell&) = delete;
   GtkShell& operator=(const GtkShell&) = delete;
