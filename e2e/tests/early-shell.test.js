@@ -1,7 +1,7 @@
 // The quick terminal of an empty main window: its shell starts while the
 // page loads, and the page takes that shell up instead of starting another.
 import assert from 'node:assert/strict';
-import { writeFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { launch, waitForPage } from '../harness.js';
@@ -43,8 +43,12 @@ describe('the quick terminal of an empty main window', () => {
 
     // One shell: the page took the early one up rather than starting its own.
     const children = descendants(app.driverPid).filter((pid) => pid !== app.driverPid);
-    const shells = children.map(commandLine).filter((line) => /(^|\/)bash -l$/.test(line));
-    assert.equal(shells.length, 1, shells.join('; '));
+    const shells = children.filter((pid) => /(^|\/)bash -l$/.test(commandLine(pid)));
+    assert.equal(shells.length, 1, shells.map(commandLine).join('; '));
+    // What the application sets for its own start stays out of the shell's environment.
+    const environment = readFileSync(`/proc/${shells[0]}/environ`, 'utf8').split('\0');
+    for (const name of ['GDK_GL', 'WEBKIT_DISABLE_DMABUF_RENDERER'].filter((n) => !(n in process.env)))
+      assert.ok(!environment.some((entry) => entry.startsWith(`${name}=`)), `${name} in the shell's environment`);
     assert.doesNotMatch(app.log(), /not taken up/);
 
     await screenshot(driver, 'early-shell-quick-terminal.png');

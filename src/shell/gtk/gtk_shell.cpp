@@ -79,8 +79,10 @@ void set_default_icon(const std::string& png) {
   g_object_unref(loader);
 }
 
-// Set before the process's threads start, taken back once GTK has read it.
+// Set before the process's threads start, taken back once GTK, and WebKit
+// for the first web process, have read them.
 bool gdk_gl_off_for_start = false;
+bool dmabuf_off_for_start = false;
 
 // Software GL unless the display's GL renderer is a hardware one. WebKit's
 // own switch for compositing counts as software: WebGL must not run
@@ -294,9 +296,17 @@ void GtkShell::prepare_process() {
   // visuals for GL drawing. Without a GPU device the views draw in software
   // and nothing here draws with GL, while starting a software GL costs a
   // large share of the application's start.
-  if (g_getenv("GDK_GL") || gtk::gpu_device_present()) return;
-  g_setenv("GDK_GL", "disable", TRUE);
-  gdk_gl_off_for_start = true;
+  if (gtk::gpu_device_present()) return;
+  if (!g_getenv("GDK_GL")) {
+    g_setenv("GDK_GL", "disable", TRUE);
+    gdk_gl_off_for_start = true;
+  }
+  // WebKit starts EGL in this process to learn whether the web process can
+  // hand it GPU buffers, which views drawn without compositing never do.
+  if (!g_getenv("WEBKIT_DISABLE_DMABUF_RENDERER")) {
+    g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", TRUE);
+    dmabuf_off_for_start = true;
+  }
 }
 
 GtkShell::~GtkShell() {
@@ -428,6 +438,10 @@ Status GtkShell::create_window_on_main(const WindowOptions& options) {
   windows_.push_back(std::move(w));
   if (automation_) automation_->set_driven_view(any_view());
   load_and_show(window, options);
+  // The first view has started the web process, which WebKit set up by it;
+  // the terminals' programs must not inherit it.
+  if (dmabuf_off_for_start) g_unsetenv("WEBKIT_DISABLE_DMABUF_RENDERER");
+  dmabuf_off_for_start = false;
   return {};
 }
 
