@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/process/process.hpp"
 #include "base/text/trim.hpp"
 #include "base/text/utf8_validator.hpp"
 #include "pty/which.hpp"
@@ -61,7 +62,7 @@ Result<std::string> resolve_shell(const std::string& chosen) {
 }
 
 bool is_own_shell_variable(std::string_view name) {
-  return name.starts_with("QUILLPANE_") || name == "WEBKIT_INSPECTOR_SERVER";
+  return name.starts_with("QUILLPANE_") || name == "WEBKIT_INSPECTOR_SERVER" || process::is_own_variable(name);
 }
 
 std::vector<std::string> shell_environment(const std::string& shell_path) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "base/process/process.hpp"
 #include "db/test_support.hpp"
 #include "pty/test_support.hpp"
 
@@ -45,6 +46,7 @@ TEST(ShellEnvironment, SetsTerminalVariablesAndDropsOurOwn) {
   ScopedEnv inspector("WEBKIT_INSPECTOR_SERVER", "127.0.0.1:9222");
   ScopedEnv term("TERM", "dumb");
   ScopedEnv kept("QP_KEPT", "a=b \xff");
+  process::set_own_variable("QP_SET_FOR_THE_APP_ONLY", "1");
   auto env = shell_environment("/usr/bin/zsh");
   auto has = [&](const std::string& entry) { return std::count(env.begin(), env.end(), entry); };
   EXPECT_EQ(has("TERM=xterm-256color"), 1);
@@ -55,6 +57,7 @@ TEST(ShellEnvironment, SetsTerminalVariablesAndDropsOurOwn) {
     EXPECT_FALSE(entry.starts_with("QUILLPANE_")) << entry;
     EXPECT_FALSE(entry.starts_with("WEBKIT_INSPECTOR_SERVER=")) << entry;
     EXPECT_NE(entry, "TERM=dumb");
+    EXPECT_FALSE(entry.starts_with("QP_SET_FOR_THE_APP_ONLY=")) << entry;
   }
 }
 

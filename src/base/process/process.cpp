@@ -23,6 +23,12 @@ namespace quillpane::process {
 
 namespace {
 
+// Written before any thread starts, read-only afterwards.
+std::vector<std::string>& own_variables() {
+  static std::vector<std::string> names;
+  return names;
+}
+
 constexpr std::string_view kFallbackPath = "/usr/bin:/bin";
 
 struct Pipe {
@@ -43,7 +49,8 @@ std::string_view name_of(std::string_view entry) {
 
 std::vector<std::string> child_environment(const std::vector<EnvChange>& changes) {
   std::vector<std::string> env;
-  for (char** e = environ; e != nullptr && *e != nullptr; ++e) env.emplace_back(*e);
+  for (char** e = environ; e != nullptr && *e != nullptr; ++e)
+    if (!is_own_variable(name_of(*e))) env.emplace_back(*e);
   for (const auto& change : changes) {
     std::erase_if(env, [&](const std::string& entry) { return name_of(entry) == change.name; });
     if (change.value) env.push_back(change.name + "=" + *change.value);
@@ -220,6 +227,15 @@ Result<pid_t> start_detached(const Command& command) {
   std::thread([child] { reap(child); }).detach();
   logging::get("quillpane_lib::process")->debug("started {} as {}", command.program, child);
   return child;
+}
+
+void set_own_variable(const std::string& name, const std::string& value) {
+  ::setenv(name.c_str(), value.c_str(), 1);
+  if (!is_own_variable(name)) own_variables().push_back(name);
+}
+
+bool is_own_variable(std::string_view name) {
+  return std::ranges::find(own_variables(), name) != own_variables().end();
 }
 
 }  // namespace quillpane::process

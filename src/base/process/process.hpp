@@ -15,6 +15,13 @@
 
 namespace quillpane::process {
 
+// Sets a variable that libraries of this process read at start, which the
+// programs it starts (terminals included) must not inherit. Only before any
+// thread starts: the environment is not safe to change beside threads, so it
+// stays set and is left out of the children's environment instead.
+void set_own_variable(const std::string& name, const std::string& value);
+bool is_own_variable(std::string_view name);
+
 // One change to the inherited environment: set `name` to `value`, or remove
 // it when `value` is empty (nullopt).
 struct EnvChange {

@@ -101,6 +101,13 @@ TEST(ProcessRun, WorkingFolderAndEnvironmentChanges) {
   EXPECT_EQ(out.out, fs::canonical(dir.path()).string() + "\none|unset|C\n");
 }
 
+TEST(ProcessRun, VariablesSetForThisProcessOnlyStayOutOfChildren) {
+  set_own_variable("QUILLPANE_PROCESS_TEST_OWN", "mine");
+  ASSERT_STREQ(std::getenv("QUILLPANE_PROCESS_TEST_OWN"), "mine");
+  auto out = must_run(Command("sh", {"-c", "echo ${QUILLPANE_PROCESS_TEST_OWN-unset}"}));
+  EXPECT_EQ(out.out, "unset\n");
+}
+
 TEST(ProcessRun, StandardInputIsTheNullDevice) {
   auto out = must_run(Command("sh", {"-c", "cat; echo end"}));
   EXPECT_EQ(out.out, "end\n");

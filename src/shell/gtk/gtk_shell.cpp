@@ -79,11 +79,6 @@ void set_default_icon(const std::string& png) {
   g_object_unref(loader);
 }
 
-// Set before the process's threads start, taken back once GTK, and WebKit
-// for the first web process, have read them.
-bool gdk_gl_off_for_start = false;
-bool dmabuf_off_for_start = false;
-
 // Software GL unless the display's GL renderer is a hardware one. WebKit's
 // own switch for compositing counts as software: WebGL must not run
 // without compositing.
@@ -265,11 +260,7 @@ GtkShell::GtkShell(GtkShellOptions options)
   // of GDK rather than through GDK_BACKEND, which the terminals' programs
   // would inherit.
   if (!g_getenv("GDK_BACKEND")) gdk_set_allowed_backends("x11");
-  const bool opened = gtk_init_check(nullptr, nullptr);
-  // Read when the display opens; the terminals' programs must not inherit it.
-  if (gdk_gl_off_for_start) g_unsetenv("GDK_GL");
-  gdk_gl_off_for_start = false;
-  if (!opened) throw std::runtime_error("cannot open a display for the windows");
+  if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("cannot open a display for the windows");
   gtk::mark_main_thread();
   if (options_.default_icon_png && !options_.default_icon_png->empty())
     set_default_icon(*options_.default_icon_png);
@@ -297,16 +288,11 @@ void GtkShell::prepare_process() {
   // and nothing here draws with GL, while starting a software GL costs a
   // large share of the application's start.
   if (gtk::gpu_device_present()) return;
-  if (!g_getenv("GDK_GL")) {
-    g_setenv("GDK_GL", "disable", TRUE);
-    gdk_gl_off_for_start = true;
-  }
+  // A value the user set stays theirs, and the programs they start get it.
+  if (!g_getenv("GDK_GL")) process::set_own_variable("GDK_GL", "disable");
   // WebKit starts EGL in this process to learn whether the web process can
   // hand it GPU buffers, which views drawn without compositing never do.
-  if (!g_getenv("WEBKIT_DISABLE_DMABUF_RENDERER")) {
-    g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", TRUE);
-    dmabuf_off_for_start = true;
-  }
+  if (!g_getenv("WEBKIT_DISABLE_DMABUF_RENDERER")) process::set_own_variable("WEBKIT_DISABLE_DMABUF_RENDERER", "1");
 }
 
 GtkShell::~GtkShell() {
@@ -438,10 +424,6 @@ Status GtkShell::create_window_on_main(const WindowOptions& options) {
   windows_.push_back(std::move(w));
   if (automation_) automation_->set_driven_view(any_view());
   load_and_show(window, options);
-  // The first view has started the web process, which WebKit set up by it;
-  // the terminals' programs must not inherit it.
-  if (dmabuf_off_for_start) g_unsetenv("WEBKIT_DISABLE_DMABUF_RENDERER");
-  dmabuf_off_for_start = false;
   return {};
 }
 
