@@ -11,6 +11,7 @@ import { isNoteDropActive, isPaneDragActive } from "./dropFlags";
 import { PasteAddon } from "./terminalPaste";
 import { restartShell, startSession } from "./sessionProtocol";
 import { skipEmptySelectionRepaints } from "./selectionRepaint";
+import { syncTextareaOnRender } from "./textareaSync";
 import { syncViewportOnRender } from "./viewportSync";
 import { formatDroppedPaths } from "./shellText";
 import {
@@ -72,6 +73,7 @@ export function TerminalPane({ sessionId, tabKey, workingDir, command, isFocused
       terminal.open(container);
       skipEmptySelectionRepaints(terminal);
       syncViewportOnRender(terminal);
+      syncTextareaOnRender(terminal);
       const bridge = findBridge();
       terminal.loadAddon(new PasteAddon(bridge?.readPrimarySelection?.bind(bridge)));
     }

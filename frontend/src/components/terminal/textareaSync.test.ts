@@ -1,0 +1,52 @@
+import { Terminal } from "@xterm/xterm";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { syncTextareaOnRender } from "./textareaSync";
+
+let terminal: Terminal | undefined;
+afterEach(() => {
+  terminal?.dispose();
+  terminal = undefined;
+  document.body.replaceChildren();
+});
+
+function nextRender(opened: Terminal): Promise<void> {
+  return new Promise((resolve) => {
+    const once = opened.onRender(() => {
+      once.dispose();
+      resolve();
+    });
+  });
+}
+
+describe("the input field follows the cursor when the rows are drawn", () => {
+  it("moves once per render however many writes moved the cursor, and to where the cursor ended", async () => {
+    // jsdom lacks what opening a terminal asks of the window.
+    window.matchMedia ??= (() => ({ matches: false, addListener() {}, removeListener() {} })) as never;
+    const opened = new Terminal({ rows: 5, cols: 20, allowProposedApi: true });
+    terminal = opened;
+    const container = document.createElement("div");
+    document.body.appendChild(container);
+    opened.open(container);
+    const core = (opened as unknown as { _core: { _syncTextArea(): void } })._core;
+    const sync = vi.spyOn(core, "_syncTextArea");
+    expect(syncTextareaOnRender(opened)).toBe(true);
+
+    await nextRender(opened);
+    // Writes parsed one after the other, each moving the cursor.
+    for (let i = 0; i < 20; i++) opened.write(`line ${i}\r\n`);
+    await new Promise<void>((resolve) => opened.write("ab", resolve));
+    expect(sync).not.toHaveBeenCalled();
+    await nextRender(opened);
+    expect(sync).toHaveBeenCalledTimes(1);
+    // Called on the terminal itself, after the last write: it reads the cursor then.
+    expect(sync.mock.contexts[0]).toBe(core);
+
+    opened.refresh(0, 4);
+    await nextRender(opened);
+    expect(sync, "a render without a cursor move").toHaveBeenCalledTimes(1);
+  });
+
+  it("leaves a terminal without the hook alone", () => {
+    expect(syncTextareaOnRender({} as Terminal)).toBe(false);
+  });
+});
