@@ -49,12 +49,24 @@ void pty_reader_loop(std::shared_ptr<UniqueFd> source, std::shared_ptr<SessionSt
   const auto& logger = session_log();
   logger->debug("[PTY] Reader thread started for session: {}", state->id);
   OutputDecoder decoder;
-  auto buffer = std::make_unique_for_overwrite<char[]>(READ_CHUNK_BYTES);
+  auto buffer = std::make_unique_for_overwrite<char[]>(OUTPUT_EVENT_BYTES);
   const int fd = source->get();
   for (;;) {
-    ssize_t n = ::read(fd, buffer.get(), READ_CHUNK_BYTES);
+    // The terminal hands over at most a few KB per read. While a program
+    // floods it, what further reads give at once goes out in the same event:
+    // each event costs the page a call, a parse and a cursor move.
+    const std::size_t event_bytes = output_event_bytes(state->output_backlog());
+    std::size_t filled = 0;
+    ssize_t n = 0;
+    do {
+      n = ::read(fd, buffer.get() + filled, READ_CHUNK_BYTES);
+      if (n > 0) filled += static_cast<std::size_t>(n);
+    } while (n > 0 && filled + READ_CHUNK_BYTES <= event_bytes);
+    // A read that ended the run (nothing more yet, end of file, an error)
+    // comes again at the next turn, after what was read is sent.
+    if (filled > 0) n = static_cast<ssize_t>(filled);
     if (n > 0) {
-      std::string_view bytes(buffer.get(), static_cast<std::size_t>(n));
+      std::string_view bytes(buffer.get(), filled);
       state->scrollback.append(bytes);
       auto text = decoder.push(bytes);
       if (!text) continue;  // only added to the carry

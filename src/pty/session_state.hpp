@@ -4,6 +4,7 @@
 // threads never take a lock of the manager.
 #include <sys/types.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -50,6 +51,13 @@ enum class WatchPace { Active, Quiet };
 // near enough for a pace.)
 inline constexpr std::size_t OUTPUT_BACKLOG_BYTES = 512u << 10;
 inline constexpr std::size_t OUTPUT_BUDGET_FLOOR = 16u << 10;
+// One output event holds what consecutive reads give at once, up to a
+// quarter of the output the page may have waiting (so that an event adds
+// little to what waits before a prompt after Ctrl+C), within these bounds.
+inline constexpr std::size_t OUTPUT_EVENT_BYTES = 64u << 10;
+constexpr std::size_t output_event_bytes(std::size_t backlog) {
+  return std::clamp(backlog / 4, READ_CHUNK_BYTES, OUTPUT_EVENT_BYTES);
+}
 
 class SessionState {
  public:

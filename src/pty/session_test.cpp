@@ -2,6 +2,7 @@
 // the terminal commands of the in-memory shell.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -354,6 +355,25 @@ TEST_F(Session, OutputWaitsWhileThePageIsBehindAndKillStillEndsIt) {
   ASSERT_TRUE(call("main", "pty_kill", {{"sessionId", "flood"}}).ok);
   EXPECT_TRUE(testing::wait_until([&] { return testing::process_gone(*shell_pid); }, 2s));
   shell.set_page_backlog(0);
+}
+
+TEST_F(Session, OutputThatWaitedGoesOutInFewLargeEventsWithinTheLimit) {
+  ASSERT_TRUE(spawn("batch").ok);
+  ASSERT_TRUE(write("batch", "echo READY$((1+1))\n").ok);
+  ASSERT_TRUE(wait_output("pty-output-batch-main", "READY2"));
+  // The terminal fills while the page is behind, then the page takes it all.
+  shell.set_page_backlog(OUTPUT_BACKLOG_BYTES + 1);
+  ASSERT_TRUE(write("batch", "head -c 3000000 /dev/zero | tr '\\0' x; echo END$((2+5))\n").ok);
+  std::this_thread::sleep_for(300ms);
+  shell.run_pending();
+  shell.set_page_backlog(0);
+  ASSERT_TRUE(wait_output("pty-output-batch-main", "END7", 10s));
+  std::size_t largest = 0;
+  for (const auto& e : shell.events())
+    if (e.event == "pty-output-batch-main") largest = std::max(largest, e.payload.get<std::string>().size());
+  EXPECT_GT(largest, READ_CHUNK_BYTES);
+  EXPECT_LE(largest, OUTPUT_EVENT_BYTES);
+  EXPECT_GT(output("pty-output-batch-main").size(), 3'000'000u);
 }
 
 TEST_F(Session, AFloodHeldBackHoldsBackNoOtherSession) {
