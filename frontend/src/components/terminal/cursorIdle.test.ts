@@ -1,6 +1,7 @@
 import { Terminal } from "@xterm/xterm";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { CURSOR_BLINK_HALF, CURSOR_HIDDEN_CLASS, CURSOR_IDLE_AFTER, CursorIdleAddon } from "./cursorIdle";
+import { openInDocument } from "../../test/openTerminal";
 
 let terminal: Terminal;
 
@@ -23,11 +24,7 @@ async function written(data: string) {
 
 describe("cursor blink when idle", () => {
   it("stops after the idle time and blinks again on output, input and focus", async () => {
-    // jsdom lacks what opening a terminal asks of the window.
-    window.matchMedia ??= (() => ({ matches: false, addListener() {}, removeListener() {} })) as never;
-    const container = document.createElement("div");
-    document.body.appendChild(container);
-    terminal.open(container);
+    const container = openInDocument(terminal);
     terminal.textarea!.focus();
     expect(terminal.options.cursorBlink).toBe(true);
     await vi.advanceTimersByTimeAsync(CURSOR_IDLE_AFTER - 100);
@@ -85,10 +82,7 @@ describe("cursor blink when idle", () => {
   });
 
   it("blinks by a class on the rows only while focused, and runs no timer once idle or unfocused", async () => {
-    window.matchMedia ??= (() => ({ matches: false, addListener() {}, removeListener() {} })) as never;
-    const container = document.createElement("div");
-    document.body.appendChild(container);
-    terminal.open(container);
+    const container = openInDocument(terminal);
     const rows = container.querySelector(".xterm-rows")!;
     const hidden = () => rows.classList.contains(CURSOR_HIDDEN_CLASS);
     expect(rows).not.toBeNull();

@@ -1,6 +1,7 @@
 import { Terminal } from "@xterm/xterm";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { skipEmptySelectionRepaints } from "./selectionRepaint";
+import { openInDocument } from "../../test/openTerminal";
 
 type Point = [number, number] | undefined;
 
@@ -21,12 +22,8 @@ afterEach(() => {
 
 describe("selection repaints", () => {
   it("tells the renderer of a selection made, changed or cleared, and of nothing while nothing is selected", () => {
-    // jsdom lacks what opening a terminal asks of the window.
-    window.matchMedia ??= (() => ({ matches: false, addListener() {}, removeListener() {} })) as never;
     terminal = new Terminal({ allowProposedApi: true });
-    const container = document.createElement("div");
-    document.body.appendChild(container);
-    terminal.open(container);
+    openInDocument(terminal);
     expect(skipEmptySelectionRepaints(terminal)).toBe(true);
     const service = (terminal as unknown as { _core: { _renderService: Service } })._core._renderService;
     const told = vi.spyOn(service._renderer.value, "handleSelectionChanged");

@@ -1,6 +1,7 @@
 import { Terminal } from "@xterm/xterm";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { syncTextareaOnRender } from "./textareaSync";
+import { nextRender, openInDocument } from "../../test/openTerminal";
 
 let terminal: Terminal | undefined;
 afterEach(() => {
@@ -9,24 +10,11 @@ afterEach(() => {
   document.body.replaceChildren();
 });
 
-function nextRender(opened: Terminal): Promise<void> {
-  return new Promise((resolve) => {
-    const once = opened.onRender(() => {
-      once.dispose();
-      resolve();
-    });
-  });
-}
-
 describe("the input field follows the cursor when the rows are drawn", () => {
   it("moves once per render however many writes moved the cursor, and to where the cursor ended", async () => {
-    // jsdom lacks what opening a terminal asks of the window.
-    window.matchMedia ??= (() => ({ matches: false, addListener() {}, removeListener() {} })) as never;
     const opened = new Terminal({ rows: 5, cols: 20, allowProposedApi: true });
     terminal = opened;
-    const container = document.createElement("div");
-    document.body.appendChild(container);
-    opened.open(container);
+    openInDocument(opened);
     const core = (opened as unknown as { _core: { _syncTextArea(): void } })._core;
     const sync = vi.spyOn(core, "_syncTextArea");
     expect(syncTextareaOnRender(opened)).toBe(true);

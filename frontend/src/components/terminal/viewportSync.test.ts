@@ -1,6 +1,7 @@
 import { Terminal } from "@xterm/xterm";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { syncViewportOnRender } from "./viewportSync";
+import { openInDocument } from "../../test/openTerminal";
 
 interface Viewport {
   _sync(ydisp?: number): void;
@@ -16,13 +17,9 @@ afterEach(() => {
 
 /** An open terminal of five rows, its viewport's own sync watched, then hooked. */
 function openTerminal() {
-  // jsdom lacks what opening a terminal asks of the window.
-  window.matchMedia ??= (() => ({ matches: false, addListener() {}, removeListener() {} })) as never;
   const opened = new Terminal({ rows: 5, cols: 20, allowProposedApi: true });
   terminal = opened;
-  const container = document.createElement("div");
-  document.body.appendChild(container);
-  opened.open(container);
+  openInDocument(opened);
   const viewport = (opened as unknown as { _core: { _viewport: Viewport } })._core._viewport;
   const sync = vi.spyOn(viewport, "_sync");
   const scrollLines = vi.spyOn(viewport, "scrollLines");
