@@ -42,8 +42,10 @@ const detectable = (host: string) => isLocalHost(host) || host.toLowerCase().end
 
 /** The local servers an output batch names, once each, addresses before host-and-port mentions. */
 export function findServers(output: string): FoundServer[] {
+  // Every address has a colon and colour codes have none: most output
+  // (a flood's included) is passed over without a copy.
+  if (!output.includes(":")) return [];
   const text = stripColourCodes(output);
-  if (!text.includes(":")) return [];
   const candidates: FoundServer[] = [];
   for (const m of text.matchAll(ADDRESS))
     candidates.push({ scheme: m[1].toLowerCase() as "http" | "https", hostname: m[2], port: Number(m[3]) });

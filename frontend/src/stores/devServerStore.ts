@@ -36,7 +36,8 @@ export const useDevServerStore = create<DevServerState>()((set, get) => ({
   urls: [],
 
   parseOutput(sessionId, text) {
-    if (hasStopMessage(text) && get().urls.some((u) => u.sessionId === sessionId && u.isActive))
+    // The cheap test first: output is read for stop messages only while the session has a server.
+    if (get().urls.some((u) => u.sessionId === sessionId && u.isActive) && hasStopMessage(text))
       set((s) => ({ urls: inactive(s.urls, sessionId) }));
     const found = findServers(text);
     if (found.length === 0) return;
