@@ -1,4 +1,5 @@
 import type { Terminal } from "@xterm/xterm";
+import { deferToRender } from "./renderDeferred";
 
 // The terminal moves its hidden input field to the cursor after every parsed
 // write, for input methods to place their window there. While output floods
@@ -17,21 +18,7 @@ export function syncTextareaOnRender(terminal: Terminal): boolean {
   const core = (terminal as unknown as { _core?: Partial<BrowserTerminal> })._core;
   if (typeof core?._syncTextArea !== "function") return false;
   const sync = core._syncTextArea;
-  let behind = false;
-  core._syncTextArea = () => {
-    behind = true;
-  };
   // A moved cursor marks its row to draw, so a render follows each move.
-  const rendered = terminal.onRender(() => {
-    if (!behind) return;
-    behind = false;
-    sync.call(core);
-  });
-  terminal.loadAddon({
-    activate() {},
-    dispose() {
-      rendered.dispose();
-    },
-  });
+  core._syncTextArea = deferToRender(terminal, () => sync.call(core)).mark;
   return true;
 }

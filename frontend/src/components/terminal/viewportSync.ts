@@ -1,4 +1,5 @@
 import type { Terminal } from "@xterm/xterm";
+import { deferToRender } from "./renderDeferred";
 
 // The viewport brings its scrollbar in line with the buffer at every scroll,
 // at once: a flood scrolls once per line, and each time the scrollbar's
@@ -32,38 +33,29 @@ export function syncViewportOnRender(terminal: Terminal): boolean {
   if (!viewport || !element) return false;
   const sync = viewport._sync;
   const { scrollLines, scrollToLine } = viewport;
-  let behind = false;
-  const catchUp = () => {
-    if (!behind) return;
-    behind = false;
-    sync.call(viewport);
-  };
-  viewport._sync = function (...args: [ydisp?: number]) {
-    if (args.length > 0) sync.apply(viewport, args);
-    else behind = true;
-  };
+  // Before the scrollbar's own handlers, which sit inside the terminal's element.
+  const options = { capture: true, passive: true };
   // A scroll marks rows to draw, so a render follows each (also when the
   // terminal shows again after being hidden).
-  const rendered = terminal.onRender(catchUp);
+  const deferred = deferToRender(
+    terminal,
+    () => sync.call(viewport),
+    () => element.removeEventListener("wheel", deferred.catchUp, options),
+    () => element.removeEventListener("mousedown", deferred.catchUp, options),
+  );
+  viewport._sync = function (...args: [ydisp?: number]) {
+    if (args.length > 0) sync.apply(viewport, args);
+    else deferred.mark();
+  };
   viewport.scrollLines = (disp) => {
-    catchUp();
+    deferred.catchUp();
     scrollLines.call(viewport, disp);
   };
   viewport.scrollToLine = (line, disableSmoothScroll) => {
-    catchUp();
+    deferred.catchUp();
     scrollToLine.call(viewport, line, disableSmoothScroll);
   };
-  // Before the scrollbar's own handlers, which sit inside the terminal's element.
-  const options = { capture: true, passive: true };
-  element.addEventListener("wheel", catchUp, options);
-  element.addEventListener("mousedown", catchUp, options);
-  terminal.loadAddon({
-    activate() {},
-    dispose() {
-      rendered.dispose();
-      element.removeEventListener("wheel", catchUp, options);
-      element.removeEventListener("mousedown", catchUp, options);
-    },
-  });
+  element.addEventListener("wheel", deferred.catchUp, options);
+  element.addEventListener("mousedown", deferred.catchUp, options);
   return true;
 }
