@@ -79,6 +79,13 @@ void set_default_icon(const std::string& png) {
   g_object_unref(loader);
 }
 
+// Asked by the process's preparation and again for the rendering mode: the
+// machine's devices are looked at once.
+bool has_gpu_device() {
+  static const bool present = gtk::gpu_device_present();
+  return present;
+}
+
 // Software GL unless the display's GL renderer is a hardware one. WebKit's
 // own switch for compositing counts as software: WebGL must not run
 // without compositing.
@@ -88,7 +95,7 @@ RenderingMode detect_rendering_mode() {
     log()->info("compositing is switched off: drawing in software mode");
     return RenderingMode::Software;
   }
-  if (!gtk::gpu_device_present()) {
+  if (!has_gpu_device()) {
     log()->info("no GPU device: drawing in software mode");
     return RenderingMode::Software;
   }
@@ -260,7 +267,8 @@ GtkShell::GtkShell(GtkShellOptions options)
   // of GDK rather than through GDK_BACKEND, which the terminals' programs
   // would inherit.
   if (!g_getenv("GDK_BACKEND")) gdk_set_allowed_backends("x11");
-  if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("cannot open a display for the windows");
+  if (!gtk_init_check(nullptr, nullptr))
+    throw std::runtime_error("cannot open a display for the windows");
   gtk::mark_main_thread();
   if (options_.default_icon_png && !options_.default_icon_png->empty())
     set_default_icon(*options_.default_icon_png);
@@ -287,7 +295,7 @@ void GtkShell::prepare_process() {
   // visuals for GL drawing. Without a GPU device the views draw in software
   // and nothing here draws with GL, while starting a software GL costs a
   // large share of the application's start.
-  if (gtk::gpu_device_present()) return;
+  if (has_gpu_device()) return;
   // A value the user set stays theirs, and the programs they start get it.
   if (!g_getenv("GDK_GL")) process::set_own_variable("GDK_GL", "disable");
   // WebKit starts EGL in this process to learn whether the web process can
