@@ -17,4 +17,11 @@ struct MainLoopUnref {
 };
 using MainLoopPtr = std::unique_ptr<GMainLoop, MainLoopUnref>;
 
+struct VariantUnref {
+  void operator()(GVariant* variant) const { g_variant_unref(variant); }
+};
+// Holds a sunk reference: a floating variant is owned from here on.
+using VariantPtr = std::unique_ptr<GVariant, VariantUnref>;
+inline VariantPtr sink_variant(GVariant* variant) { return VariantPtr(g_variant_ref_sink(variant)); }
+
 }  // namespace quillpane::shell::gtk

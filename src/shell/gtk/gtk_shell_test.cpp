@@ -25,6 +25,7 @@ namespace quillpane::shell {
 namespace {
 
 using namespace std::chrono_literals;
+using namespace std::string_literals;
 
 bool have_display() {
   const char* display = std::getenv("DISPLAY");
@@ -295,6 +296,38 @@ TEST_F(GtkShellTest, EventsArriveInOrderOneBatchPerTurnAndOnlyWhereAddressed) {
     std::sort(hellos.begin(), hellos.end());
     EXPECT_EQ(hellos, (std::vector<std::string>{"group-2", "main"})) << label;
   }
+}
+
+TEST_F(GtkShellTest, PayloadsArriveAsSentWhateverTheirCharactersAndSize) {
+  const std::string js = R"(
+    const seen = [];
+    __SHELL__.listen('text', (e) => {
+      seen.push(e.payload);
+      if (e.payload === 'end') __SHELL__.invoke('report', { seen });
+    }).then(() => __SHELL__.invoke('report', { ready: true }));)";
+  start({{"/index.html", html(page_with(js))}});
+  ASSERT_TRUE(shell_->create_window(window("main")).ok());
+  ASSERT_EQ(report_from("main")["ready"], true);
+
+  // Sent, and as the page gets it.
+  const std::vector<std::pair<nlohmann::json, nlohmann::json>> cases = {
+      {"quotes \" ' ` and a backslash \\ and ${template}", "quotes \" ' ` and a backslash \\ and ${template}"},
+      {"controls \x1b[31mred\x1b[0m \r\n\t\x07 and a NUL \x00 inside"s,
+       "controls \x1b[31mred\x1b[0m \r\n\t\x07 and a NUL \x00 inside"s},
+      {"separators \u2028 \u2029 in text", "separators \u2028 \u2029 in text"},
+      {"non-ASCII: \u00e9\u00fc \u4e2d\u6587 \U0001F600", "non-ASCII: \u00e9\u00fc \u4e2d\u6587 \U0001F600"},
+      {"broken \xC3( bytes", "broken \uFFFD( bytes"},
+      {"</script><!-- a tag -->", "</script><!-- a tag -->"},
+      {std::string(3u << 20, 'x'), std::string(3u << 20, 'x')},  // more than one delivery takes
+      {nlohmann::json{{"nested", {1, 2.5, nullptr, true}}}, nlohmann::json{{"nested", {1, 2.5, nullptr, true}}}},
+      {"end", "end"},
+  };
+  nlohmann::json expected = nlohmann::json::array();
+  for (const auto& [sent, received] : cases) {
+    (void)shell_->emit_to("main", "text", sent);
+    expected.push_back(received);
+  }
+  EXPECT_EQ(report_from("main", 1, 10s)["seen"], expected);
 }
 
 TEST_F(GtkShellTest, AHeldEventHoldsBackOnlyItselfAndWhatGoesToEveryWindowAfterIt) {

@@ -47,19 +47,22 @@ std::string delivery_item(const std::string& event, std::string_view payload_jso
   return item;
 }
 
-std::string delivery_script(const std::vector<const std::string*>& items) {
-  size_t size = 64;
+std::string delivery_batch(const std::vector<const std::string*>& items) {
+  size_t size = 2;
   for (const auto* item : items) size += item->size() + 1;
-  std::string script;
-  script.reserve(size);
-  script += "return window.__SHELL__&&window.__SHELL__.__deliver([";
+  std::string batch;
+  batch.reserve(size);
+  batch += '[';
   for (size_t i = 0; i < items.size(); ++i) {
-    if (i) script += ',';
-    script += *items[i];
+    if (i) batch += ',';
+    batch += *items[i];
   }
-  script += "]);";
-  return script;
+  batch += ']';
+  return batch;
 }
+
+const char* const kDeliveryScript =
+    "return window.__SHELL__&&window.__SHELL__.__deliver(JSON.parse(batch));";
 
 std::vector<std::string> held_events(std::string_view answer) {
   std::vector<std::string> events;

@@ -26,9 +26,14 @@ std::string error_reply(std::string_view error);
 // every window, [name, payload, label] for events to one window.
 std::string delivery_item(const std::string& event, std::string_view payload_json,
                           const std::string* target_label);
-// A function body delivering the given items in order; it returns the JSON
+// The given items as one JSON list, in order: the `batch` argument of
+// kDeliveryScript, a function body that delivers them and returns the JSON
 // list of the events whose listeners ask to hold them (nothing when none).
-std::string delivery_script(const std::vector<const std::string*>& items);
+// The body stays the same text, so the page compiles it once; output passed
+// inside the script's text would be parsed as script, and its strings
+// interned, on every delivery.
+std::string delivery_batch(const std::vector<const std::string*>& items);
+extern const char* const kDeliveryScript;
 // The event names in a delivery's answer; none for anything else.
 std::vector<std::string> held_events(std::string_view answer);
 // A function body that completes once the page releases the held `event`.

@@ -2,6 +2,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include "shell/gtk/gobject_ptr.hpp"
 #include "shell/gtk/page_bridge.hpp"
 
 namespace quillpane::shell::gtk {
@@ -25,11 +26,11 @@ std::string call_answer(GObject* source, GAsyncResult* result) {
 }
 
 template <typename Done>
-void call(WebKitWebView* view, const std::string& script, Done done) {
+void call(WebKitWebView* view, std::string_view script, GVariant* arguments, Done done) {
   using Pending = Done;
   auto pending = std::make_unique<Pending>(std::move(done));
   webkit_web_view_call_async_javascript_function(
-      view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr, nullptr,
+      view, script.data(), static_cast<gssize>(script.size()), arguments, nullptr, nullptr, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
         std::unique_ptr<Pending> finished(static_cast<Pending*>(data));
         (*finished)(call_answer(source, result));
@@ -44,12 +45,17 @@ class WebViewEventPage : public EventPage {
   void deliver(const std::vector<const std::string*>& items,
                std::function<void(std::vector<std::string>)> done) override {
     // The page answers with the JSON list of the events it holds, if any.
-    call(view_, delivery_script(items),
+    GVariantBuilder arguments;
+    g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
+    const std::string batch = delivery_batch(items);
+    g_variant_builder_add(&arguments, "{sv}", "batch", g_variant_new_string(batch.c_str()));
+    const VariantPtr sunk = sink_variant(g_variant_builder_end(&arguments));
+    call(view_, kDeliveryScript, sunk.get(),
          [done = std::move(done)](const std::string& answer) { done(held_events(answer)); });
   }
 
   void await_release(const std::string& event, std::function<void()> done) override {
-    call(view_, release_script(event), [done = std::move(done)](const std::string&) { done(); });
+    call(view_, release_script(event), nullptr, [done = std::move(done)](const std::string&) { done(); });
   }
 
  private:
