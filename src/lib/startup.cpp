@@ -1,5 +1,7 @@
 #include "lib/startup.hpp"
 
+#include <malloc.h>
+
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -37,6 +39,17 @@
 
 namespace quillpane::startup {
 namespace {
+
+// A terminal's output crosses this process in buffers of up to a few MB
+// (reads joined into events, events into deliveries). By default each such
+// buffer is mapped afresh and unmapped on release, and every page of it
+// faults on first touch; kept in the heap, the next delivery reuses them.
+constexpr int kFreshMappingBytes = 4 << 20;
+constexpr int kHeapTrimBytes = 8 << 20;
+void keep_output_buffers() {
+  mallopt(M_MMAP_THRESHOLD, kFreshMappingBytes);
+  mallopt(M_TRIM_THRESHOLD, kHeapTrimBytes);
+}
 
 auto log() { return logging::get("quillpane_lib"); }
 
@@ -137,6 +150,7 @@ void install_handlers(App& app, dispatcher::CommandList commands) {
 }
 
 int run(int argc, char** argv, dispatcher::CommandList commands) {
+  keep_output_buffers();
   logging::init();
   shell::GtkShell::prepare_process();
   // Ready by the time the first page is made, which waits for it.

@@ -37,9 +37,9 @@ enum class WatchPace { Active, Quiet };
 // Output bytes of a session waiting for its window's page (besides the
 // delivery on its way there) before the reader stops reading (and the program
 // writing to the terminal blocks): enough to keep a fast terminal fed over a
-// round trip to a busy page. The page paces itself by how fast its terminal
-// parses and holds the session's output while it is behind; the reader stops
-// at once then (see pending_event_bytes).
+// round trip to a busy page, which takes all of it in one delivery. The page
+// paces itself by how fast its terminal parses and holds the session's output
+// while it is behind; the reader stops at once then (see pending_event_bytes).
 //
 // The page also states how much it wants kept ready: what its terminal parses
 // in a set time. Output that parses slowly (`yes`: a scroll for every two
@@ -49,7 +49,7 @@ enum class WatchPace { Active, Quiet };
 // A stated amount counts, within these bounds, until another window takes the
 // session up. (The page counts characters and these are bytes of its events:
 // near enough for a pace.)
-inline constexpr std::size_t OUTPUT_BACKLOG_BYTES = 512u << 10;
+inline constexpr std::size_t OUTPUT_BACKLOG_BYTES = 2048u << 10;
 inline constexpr std::size_t OUTPUT_BUDGET_FLOOR = 16u << 10;
 // One output event holds what consecutive reads give at once, up to a
 // quarter of the output the page may have waiting (so that an event adds

@@ -43,7 +43,10 @@ class EventOutbox {
   using Post = std::function<void(std::function<void()>)>;
 
   // Bytes of events in one delivery to a page at most; the rest goes next.
-  static constexpr size_t kBatchBytes = 512 << 10;
+  // A page takes one delivery at a time, so while a terminal floods, this
+  // over a round trip is the most it can be fed: as much as its producer
+  // keeps ready (the session's output backlog).
+  static constexpr size_t kBatchBytes = 2048 << 10;
 
   explicit EventOutbox(Post post);
   ~EventOutbox();

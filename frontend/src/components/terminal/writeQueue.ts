@@ -17,7 +17,7 @@
 export const PACE_MS = 100;
 /** Characters the budget allows at least and at most, whatever the pace. */
 export const BUDGET_FLOOR = 16 * 1024;
-export const BUDGET_CEILING = 1024 * 1024;
+export const BUDGET_CEILING = 4 * 1024 * 1024;
 /** The parse rate (characters per ms) assumed until one is measured. */
 export const INITIAL_RATE = 256;
 /** Busy spells with fewer characters are not measured (a key's echo says nothing). */
