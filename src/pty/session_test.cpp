@@ -129,10 +129,7 @@ TEST_F(Session, ExitCodes) {
 }
 
 TEST_F(Session, ForegroundProcessComesAndGoes) {
-  ASSERT_TRUE(spawn("fg").ok);
-  // The login scripts run short-lived programs; wait for the prompt's quiet.
-  ASSERT_TRUE(write("fg", "echo READY$((1+1))\n").ok);
-  ASSERT_TRUE(wait_output("pty-output-fg-main", "READY2"));
+  ASSERT_TRUE(spawn_ready("fg"));
   EXPECT_TRUE(testing::wait_until(
       [&] {
         return call("main", "pty_get_all_foreground_processes").json() == nlohmann::json({{"fg", nullptr}}) &&
@@ -156,9 +153,7 @@ TEST_F(Session, ForegroundProcessComesAndGoes) {
 // A session quiet for a while is looked at seldom; what the user starts in it
 // is still seen at once, since it comes with output (the typed command's echo).
 TEST_F(Session, AQuietSessionStillSeesANewProgramAtOnce) {
-  ASSERT_TRUE(spawn("q").ok);
-  ASSERT_TRUE(write("q", "echo READY$((1+1))\n").ok);
-  ASSERT_TRUE(wait_output("pty-output-q-main", "READY2"));
+  ASSERT_TRUE(spawn_ready("q"));
   std::size_t from = 0;
   for (int round = 0; round < 2; ++round) {
     std::this_thread::sleep_for(WATCH_QUIET_AFTER + 2 * WATCH_INTERVAL);
@@ -335,11 +330,9 @@ TEST_F(Session, AProgramThatDoesNotReadStallsOnlyItsOwnTerminal) {
 }
 
 TEST_F(Session, OutputWaitsWhileThePageIsBehindAndKillStillEndsIt) {
-  ASSERT_TRUE(spawn("flood").ok);
-  ASSERT_TRUE(write("flood", "echo READY$((1+1))\n").ok);
-  ASSERT_TRUE(wait_output("pty-output-flood-main", "READY2"));
+  ASSERT_TRUE(spawn_ready("flood"));
   shell.set_page_backlog(OUTPUT_BACKLOG_BYTES + 1);
-  ASSERT_TRUE(write("flood", "head -c 3000000 /dev/zero | tr '\\0' x; echo END$((2+5))\n").ok);
+  ASSERT_TRUE(write("flood", kFloodThenEnd).ok);
   std::this_thread::sleep_for(500ms);
   shell.run_pending();
   // One read goes out, then the reader waits: the program blocks on its terminal.
@@ -358,12 +351,10 @@ TEST_F(Session, OutputWaitsWhileThePageIsBehindAndKillStillEndsIt) {
 }
 
 TEST_F(Session, OutputThatWaitedGoesOutInFewLargeEventsWithinTheLimit) {
-  ASSERT_TRUE(spawn("batch").ok);
-  ASSERT_TRUE(write("batch", "echo READY$((1+1))\n").ok);
-  ASSERT_TRUE(wait_output("pty-output-batch-main", "READY2"));
+  ASSERT_TRUE(spawn_ready("batch"));
   // The terminal fills while the page is behind, then the page takes it all.
   shell.set_page_backlog(OUTPUT_BACKLOG_BYTES + 1);
-  ASSERT_TRUE(write("batch", "head -c 3000000 /dev/zero | tr '\\0' x; echo END$((2+5))\n").ok);
+  ASSERT_TRUE(write("batch", kFloodThenEnd).ok);
   std::this_thread::sleep_for(300ms);
   shell.run_pending();
   shell.set_page_backlog(0);
@@ -377,10 +368,8 @@ TEST_F(Session, OutputThatWaitedGoesOutInFewLargeEventsWithinTheLimit) {
 }
 
 TEST_F(Session, AFloodHeldBackHoldsBackNoOtherSession) {
-  ASSERT_TRUE(spawn("held").ok);
+  ASSERT_TRUE(spawn_ready("held"));
   ASSERT_TRUE(spawn("free").ok);
-  ASSERT_TRUE(write("held", "echo READY$((1+1))\n").ok);
-  ASSERT_TRUE(wait_output("pty-output-held-main", "READY2"));
   shell.set_event_backlog("pty-output-held-main", OUTPUT_BACKLOG_BYTES + 1);
   ASSERT_TRUE(write("held", "yes\n").ok);
   std::this_thread::sleep_for(300ms);
@@ -407,11 +396,9 @@ class OutputBudget : public SessionFixture {
   // Starts `id` in "main" and a flood into it while the page has kWaiting
   // bytes of it still to take.
   void start_flood(const std::string& id) {
-    ASSERT_TRUE(spawn(id).ok);
-    ASSERT_TRUE(write(id, "echo READY$((1+1))\n").ok);
-    ASSERT_TRUE(wait_output("pty-output-" + id + "-main", "READY2"));
+    ASSERT_TRUE(spawn_ready(id));
     shell.set_page_backlog(kWaiting);
-    ASSERT_TRUE(write(id, "head -c 3000000 /dev/zero | tr '\\0' x; echo END$((2+5))\n").ok);
+    ASSERT_TRUE(write(id, kFloodThenEnd).ok);
   }
   // Output of `id` sent to `window` within a while of flooding.
   std::size_t sent_after_a_while(const std::string& id, const std::string& window = "main") {

@@ -55,6 +55,15 @@ class SessionFixture : public ::testing::Test {
     return call(window, "pty_write", {{"sessionId", id}, {"data", data}});
   }
 
+  // Starts `id` and waits until its shell has run a command: the login
+  // scripts' short-lived programs are done and its prompt is quiet.
+  bool spawn_ready(const std::string& id) {
+    return spawn(id).ok && write(id, "echo READY$((1+1))\n").ok && wait_output("pty-output-" + id + "-main", "READY2");
+  }
+
+  // A command that floods the terminal with 3 MB, then prints END7.
+  static constexpr const char* kFloodThenEnd = "head -c 3000000 /dev/zero | tr '\\0' x; echo END$((2+5))\n";
+
   // The text of every event with that name, in order.
   std::string output(const std::string& event) const {
     std::string text;

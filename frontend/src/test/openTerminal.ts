@@ -1,4 +1,4 @@
-import type { Terminal } from "@xterm/xterm";
+import { Terminal } from "@xterm/xterm";
 
 /** Opens `terminal` in a container of the document, as a pane does; returns the container. */
 export function openInDocument(terminal: Terminal): HTMLDivElement {
@@ -18,4 +18,20 @@ export function nextRender(terminal: Terminal): Promise<void> {
       resolve();
     });
   });
+}
+
+const openTerminals: Terminal[] = [];
+
+/** A new terminal opened in the document; closeTerminals() disposes of it. */
+export function openTerminal(options: ConstructorParameters<typeof Terminal>[0]): Terminal {
+  const terminal = new Terminal({ allowProposedApi: true, ...options });
+  openTerminals.push(terminal);
+  openInDocument(terminal);
+  return terminal;
+}
+
+/** Disposes of the terminals openTerminal() opened and empties the document. */
+export function closeTerminals(): void {
+  openTerminals.splice(0).forEach((terminal) => terminal.dispose());
+  document.body.replaceChildren();
 }

@@ -1,7 +1,7 @@
-import { Terminal } from "@xterm/xterm";
+import type { Terminal } from "@xterm/xterm";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { skipEmptySelectionRepaints } from "./selectionRepaint";
-import { openInDocument } from "../../test/openTerminal";
+import { closeTerminals, openTerminal } from "../../test/openTerminal";
 
 type Point = [number, number] | undefined;
 
@@ -13,17 +13,11 @@ interface Service extends Renderer {
   _renderer: { value: Renderer };
 }
 
-let terminal: Terminal | undefined;
-afterEach(() => {
-  terminal?.dispose();
-  terminal = undefined;
-  document.body.replaceChildren();
-});
+afterEach(closeTerminals);
 
 describe("selection repaints", () => {
   it("tells the renderer of a selection made, changed or cleared, and of nothing while nothing is selected", () => {
-    terminal = new Terminal({ allowProposedApi: true });
-    openInDocument(terminal);
+    const terminal = openTerminal({});
     expect(skipEmptySelectionRepaints(terminal)).toBe(true);
     const service = (terminal as unknown as { _core: { _renderService: Service } })._core._renderService;
     const told = vi.spyOn(service._renderer.value, "handleSelectionChanged");

@@ -1,20 +1,13 @@
-import { Terminal } from "@xterm/xterm";
+import type { Terminal } from "@xterm/xterm";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { syncTextareaOnRender } from "./textareaSync";
-import { nextRender, openInDocument } from "../../test/openTerminal";
+import { closeTerminals, nextRender, openTerminal } from "../../test/openTerminal";
 
-let terminal: Terminal | undefined;
-afterEach(() => {
-  terminal?.dispose();
-  terminal = undefined;
-  document.body.replaceChildren();
-});
+afterEach(closeTerminals);
 
 describe("the input field follows the cursor when the rows are drawn", () => {
   it("moves once per render however many writes moved the cursor, and to where the cursor ended", async () => {
-    const opened = new Terminal({ rows: 5, cols: 20, allowProposedApi: true });
-    terminal = opened;
-    openInDocument(opened);
+    const opened = openTerminal({ rows: 5, cols: 20 });
     const core = (opened as unknown as { _core: { _syncTextArea(): void } })._core;
     const sync = vi.spyOn(core, "_syncTextArea");
     expect(syncTextareaOnRender(opened)).toBe(true);

@@ -1,25 +1,18 @@
-import { Terminal } from "@xterm/xterm";
+import type { Terminal } from "@xterm/xterm";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { syncViewportOnRender } from "./viewportSync";
-import { openInDocument } from "../../test/openTerminal";
+import { closeTerminals, openTerminal } from "../../test/openTerminal";
 
 interface Viewport {
   _sync(ydisp?: number): void;
   scrollLines(disp: number): void;
 }
 
-let terminal: Terminal | undefined;
-afterEach(() => {
-  terminal?.dispose();
-  terminal = undefined;
-  document.body.replaceChildren();
-});
+afterEach(closeTerminals);
 
 /** An open terminal of five rows, its viewport's own sync watched, then hooked. */
-function openTerminal() {
-  const opened = new Terminal({ rows: 5, cols: 20, allowProposedApi: true });
-  terminal = opened;
-  openInDocument(opened);
+function openHooked() {
+  const opened = openTerminal({ rows: 5, cols: 20 });
   const viewport = (opened as unknown as { _core: { _viewport: Viewport } })._core._viewport;
   const sync = vi.spyOn(viewport, "_sync");
   const scrollLines = vi.spyOn(viewport, "scrollLines");
@@ -32,7 +25,7 @@ function openTerminal() {
 
 describe("the scrollbar follows the buffer when the rows are drawn", () => {
   it("takes a flood's scrolls in once, at the next render, and its own queued syncs at once", async () => {
-    const { opened, sync, scrollSyncs, scroll } = openTerminal();
+    const { opened, sync, scrollSyncs, scroll } = openHooked();
     await scroll(40);
     expect(scrollSyncs()).toBe(0);
     await new Promise<void>((resolve) => {
@@ -50,7 +43,7 @@ describe("the scrollbar follows the buffer when the rows are drawn", () => {
   });
 
   it("is brought in line before the wheel, a press on the scrollbar or a scroll by lines reads it", async () => {
-    const { opened, sync, scrollLines, scrollSyncs, scroll } = openTerminal();
+    const { opened, sync, scrollLines, scrollSyncs, scroll } = openHooked();
     const readers: [name: string, read: () => void][] = [
       ["wheel", () => opened.element!.querySelector(".xterm-scrollable-element")!.dispatchEvent(new WheelEvent("wheel", { bubbles: true }))],
       ["press", () => opened.element!.querySelector(".xterm-scrollable-element")!.dispatchEvent(new MouseEvent("mousedown", { bubbles: true }))],
