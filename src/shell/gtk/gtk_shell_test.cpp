@@ -318,13 +318,18 @@ TEST_F(GtkShellTest, PayloadsArriveAsSentWhateverTheirCharactersAndSize) {
       {"non-ASCII: \u00e9\u00fc \u4e2d\u6587 \U0001F600", "non-ASCII: \u00e9\u00fc \u4e2d\u6587 \U0001F600"},
       {"broken \xC3( bytes", "broken \uFFFD( bytes"},
       {"</script><!-- a tag -->", "</script><!-- a tag -->"},
+      {"null", "null"},
+      {"[1,\"two\"]", "[1,\"two\"]"},
+      {"", ""},
       {std::string(3u << 20, 'x'), std::string(3u << 20, 'x')},  // more than one delivery takes
       {nlohmann::json{{"nested", {1, 2.5, nullptr, true}}}, nlohmann::json{{"nested", {1, 2.5, nullptr, true}}}},
       {"end", "end"},
   };
+  // Every other one goes to every window: both forms of an event on its way.
   nlohmann::json expected = nlohmann::json::array();
-  for (const auto& [sent, received] : cases) {
-    (void)shell_->emit_to("main", "text", sent);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const auto& [sent, received] = cases[i];
+    (void)(i % 2 ? shell_->emit("text", sent) : shell_->emit_to("main", "text", sent));
     expected.push_back(received);
   }
   EXPECT_EQ(report_from("main", 1, 10s)["seen"], expected);

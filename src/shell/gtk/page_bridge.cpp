@@ -1,5 +1,7 @@
 #include "shell/gtk/page_bridge.hpp"
 
+#include <glib.h>
+
 #include "shell/gtk/bridge_script.hpp"
 
 namespace quillpane::shell::gtk {
@@ -47,22 +49,54 @@ std::string delivery_item(const std::string& event, std::string_view payload_jso
   return item;
 }
 
-std::string delivery_batch(const std::vector<const std::string*>& items) {
+namespace {
+// A text item is its JSON head (the item with a null payload) behind kTextMark,
+// then kTextEnd and the text. JSON items start with '['; JSON text never holds
+// a raw control character, so the first kTextEnd ends the head.
+constexpr char kTextMark = 'T';
+constexpr char kTextEnd = '\x1f';
+
+bool is_text_item(std::string_view item) { return !item.empty() && item.front() == kTextMark; }
+}  // namespace
+
+std::optional<std::string> delivery_text_item(const std::string& event, std::string_view text,
+                                              const std::string* target_label) {
+  if (text.find('\0') != std::string_view::npos ||
+      !g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr))
+    return std::nullopt;
+  std::string item(1, kTextMark);
+  item += delivery_item(event, "null", target_label);
+  item.reserve(item.size() + 1 + text.size());
+  item += kTextEnd;
+  item += text;
+  return item;
+}
+
+DeliveryArguments delivery_arguments(const std::vector<const std::string*>& items) {
+  DeliveryArguments arguments;
   size_t size = 2;
-  for (const auto* item : items) size += item->size() + 1;
-  std::string batch;
-  batch.reserve(size);
-  batch += '[';
+  for (const auto* item : items) size += (is_text_item(*item) ? item->find(kTextEnd) : item->size()) + 1;
+  arguments.batch.reserve(size);
+  arguments.batch += '[';
   for (size_t i = 0; i < items.size(); ++i) {
-    if (i) batch += ',';
-    batch += *items[i];
+    if (i) arguments.batch += ',';
+    std::string_view item = *items[i];
+    if (is_text_item(item)) {
+      const size_t end = item.find(kTextEnd);
+      arguments.batch += item.substr(1, end - 1);
+      arguments.texts.push_back({i, item.substr(end + 1)});
+    } else {
+      arguments.batch += item;
+    }
   }
-  batch += ']';
-  return batch;
+  arguments.batch += ']';
+  return arguments;
 }
 
 const char* const kDeliveryScript =
-    "return window.__SHELL__&&window.__SHELL__.__deliver(JSON.parse(batch));";
+    "const list=JSON.parse(batch);"
+    "for(const i of Object.keys(texts))list[i][1]=texts[i];"
+    "return window.__SHELL__&&window.__SHELL__.__deliver(list);";
 
 std::vector<std::string> held_events(std::string_view answer) {
   std::vector<std::string> events;

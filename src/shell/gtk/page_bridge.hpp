@@ -1,6 +1,8 @@
 #pragma once
 // The texts exchanged with the page bridge: the injected script, call replies
 // and event deliveries.
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,13 +28,29 @@ std::string error_reply(std::string_view error);
 // every window, [name, payload, label] for events to one window.
 std::string delivery_item(const std::string& event, std::string_view payload_json,
                           const std::string* target_label);
-// The given items as one JSON list, in order: the `batch` argument of
-// kDeliveryScript, a function body that delivers them and returns the JSON
-// list of the events whose listeners ask to hold them (nothing when none).
+// The same for a payload that is a string, which then travels as it is, not
+// as JSON: every byte of a terminal's flood would be escaped here and parsed
+// again in the page. None for text a page cannot be handed as a plain string
+// (not UTF-8, or with a NUL): that goes as JSON.
+std::optional<std::string> delivery_text_item(const std::string& event, std::string_view text,
+                                              const std::string* target_label);
+// The given items, in order, as the arguments of kDeliveryScript, a function
+// body that delivers them and returns the JSON list of the events whose
+// listeners ask to hold them (nothing when none): `batch`, the JSON list of
+// the items with null for each text payload, and `texts`, an object from the
+// place of each text item in that list to its text.
 // The body stays the same text, so the page compiles it once; output passed
 // inside the script's text would be parsed as script, and its strings
 // interned, on every delivery.
-std::string delivery_batch(const std::vector<const std::string*>& items);
+struct DeliveryText {
+  size_t at;
+  std::string_view text;  // within its item
+};
+struct DeliveryArguments {
+  std::string batch;
+  std::vector<DeliveryText> texts;
+};
+DeliveryArguments delivery_arguments(const std::vector<const std::string*>& items);
 extern const char* const kDeliveryScript;
 // The event names in a delivery's answer; none for anything else.
 std::vector<std::string> held_events(std::string_view answer);

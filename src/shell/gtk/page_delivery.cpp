@@ -2,6 +2,8 @@
 
 #include <webkit2/webkit2.h>
 
+#include <string>
+
 #include "shell/gtk/gobject_ptr.hpp"
 #include "shell/gtk/page_bridge.hpp"
 
@@ -45,10 +47,16 @@ class WebViewEventPage : public EventPage {
   void deliver(const std::vector<const std::string*>& items,
                std::function<void(std::vector<std::string>)> done) override {
     // The page answers with the JSON list of the events it holds, if any.
+    const DeliveryArguments delivery = delivery_arguments(items);
+    GVariantBuilder texts;
+    g_variant_builder_init(&texts, G_VARIANT_TYPE_VARDICT);
+    for (const auto& [at, text] : delivery.texts)
+      g_variant_builder_add(&texts, "{sv}", std::to_string(at).c_str(),
+                            g_variant_new_take_string(g_strndup(text.data(), text.size())));
     GVariantBuilder arguments;
     g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
-    const std::string batch = delivery_batch(items);
-    g_variant_builder_add(&arguments, "{sv}", "batch", g_variant_new_string(batch.c_str()));
+    g_variant_builder_add(&arguments, "{sv}", "batch", g_variant_new_string(delivery.batch.c_str()));
+    g_variant_builder_add(&arguments, "{sv}", "texts", g_variant_builder_end(&texts));
     const VariantPtr sunk = sink_variant(g_variant_builder_end(&arguments));
     call(view_, kDeliveryScript, sunk.get(),
          [done = std::move(done)](const std::string& answer) { done(held_events(answer)); });
