@@ -743,23 +743,14 @@ void GtkShell::page_call(Window& window, const std::string& message,
 // ---------------------------------------------------------------------------
 // Events to pages.
 
-namespace {
-std::string event_item(const std::string& event, const nlohmann::json& payload, const std::string* label) {
-  if (payload.is_string())
-    if (auto item = gtk::delivery_text_item(event, payload.get_ref<const std::string&>(), label))
-      return std::move(*item);
-  return gtk::delivery_item(event, gtk::json_text(payload), label);
-}
-}  // namespace
-
 Status GtkShell::emit(const std::string& event, const nlohmann::json& payload) {
-  outbox_->enqueue(std::nullopt, event, event_item(event, payload, nullptr));
+  outbox_->enqueue(std::nullopt, event, gtk::delivery_item(event, payload, nullptr));
   return {};
 }
 
 Status GtkShell::emit_to(const std::string& label, const std::string& event,
                          const nlohmann::json& payload) {
-  outbox_->enqueue(label, event, event_item(event, payload, &label));
+  outbox_->enqueue(label, event, gtk::delivery_item(event, payload, &label));
   return {};
 }
 

@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include <optional>
+
 #include "shell/gtk/bridge_script.hpp"
 
 namespace quillpane::shell::gtk {
@@ -35,12 +37,13 @@ std::string error_reply(std::string_view error) {
   return "{\"err\":" + json_text(std::string(error)) + "}";
 }
 
-std::string delivery_item(const std::string& event, std::string_view payload_json,
-                          const std::string* target_label) {
+namespace {
+// [name, payload] or [name, payload, label], the payload given as JSON text.
+std::string json_item(const std::string& event, std::string_view payload_json, const std::string* target_label) {
   std::string item = "[";
   item += json_text(event);
   item += ',';
-  item += payload_json.empty() ? std::string_view("null") : payload_json;
+  item += payload_json;
   if (target_label) {
     item += ',';
     item += json_text(*target_label);
@@ -49,7 +52,6 @@ std::string delivery_item(const std::string& event, std::string_view payload_jso
   return item;
 }
 
-namespace {
 // A text item is its JSON head (the item with a null payload) behind kTextMark,
 // then kTextEnd and the text. JSON items start with '['; JSON text never holds
 // a raw control character, so the first kTextEnd ends the head.
@@ -57,37 +59,45 @@ constexpr char kTextMark = 'T';
 constexpr char kTextEnd = '\x1f';
 
 bool is_text_item(std::string_view item) { return !item.empty() && item.front() == kTextMark; }
-}  // namespace
 
-std::optional<std::string> delivery_text_item(const std::string& event, std::string_view text,
-                                              const std::string* target_label) {
-  if (text.find('\0') != std::string_view::npos ||
-      !g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr))
-    return std::nullopt;
-  std::string item(1, kTextMark);
-  item += delivery_item(event, "null", target_label);
-  item.reserve(item.size() + 1 + text.size());
+// A string travels as it is, not as JSON: every byte of a terminal's flood
+// would be escaped here and parsed again in the page. Text a page cannot be
+// handed as a plain string (not UTF-8, or with a NUL, which g_utf8_validate
+// refuses within a given length) goes as JSON.
+std::optional<std::string> text_item(const std::string& event, const std::string& text,
+                                     const std::string* target_label) {
+  if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return std::nullopt;
+  const std::string head = json_item(event, "null", target_label);
+  std::string item;
+  item.reserve(head.size() + text.size() + 2);
+  item += kTextMark;
+  item += head;
   item += kTextEnd;
   item += text;
   return item;
 }
+}  // namespace
+
+std::string delivery_item(const std::string& event, const nlohmann::json& payload,
+                          const std::string* target_label) {
+  if (payload.is_string())
+    if (auto item = text_item(event, payload.get_ref<const std::string&>(), target_label)) return std::move(*item);
+  return json_item(event, json_text(payload), target_label);
+}
 
 DeliveryArguments delivery_arguments(const std::vector<const std::string*>& items) {
   DeliveryArguments arguments;
-  size_t size = 2;
-  for (const auto* item : items) size += (is_text_item(*item) ? item->find(kTextEnd) : item->size()) + 1;
-  arguments.batch.reserve(size);
   arguments.batch += '[';
   for (size_t i = 0; i < items.size(); ++i) {
     if (i) arguments.batch += ',';
-    std::string_view item = *items[i];
-    if (is_text_item(item)) {
-      const size_t end = item.find(kTextEnd);
-      arguments.batch += item.substr(1, end - 1);
-      arguments.texts.push_back({i, item.substr(end + 1)});
-    } else {
+    const std::string_view item = *items[i];
+    if (!is_text_item(item)) {
       arguments.batch += item;
+      continue;
     }
+    const size_t end = item.find(kTextEnd);
+    arguments.batch += item.substr(1, end - 1);
+    arguments.texts.push_back({i, item.substr(end + 1)});
   }
   arguments.batch += ']';
   return arguments;

@@ -2,7 +2,6 @@
 // The texts exchanged with the page bridge: the injected script, call replies
 // and event deliveries.
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,15 +24,11 @@ std::string ok_reply(std::string_view value_json);
 std::string error_reply(std::string_view error);
 
 // One event as an element of a delivery batch: [name, payload] for events to
-// every window, [name, payload, label] for events to one window.
-std::string delivery_item(const std::string& event, std::string_view payload_json,
+// every window, [name, payload, label] for events to one window. A string
+// payload that the page can be handed as a plain string is kept apart from
+// the JSON (see delivery_arguments).
+std::string delivery_item(const std::string& event, const nlohmann::json& payload,
                           const std::string* target_label);
-// The same for a payload that is a string, which then travels as it is, not
-// as JSON: every byte of a terminal's flood would be escaped here and parsed
-// again in the page. None for text a page cannot be handed as a plain string
-// (not UTF-8, or with a NUL): that goes as JSON.
-std::optional<std::string> delivery_text_item(const std::string& event, std::string_view text,
-                                              const std::string* target_label);
 // The given items, in order, as the arguments of kDeliveryScript, a function
 // body that delivers them and returns the JSON list of the events whose
 // listeners ask to hold them (nothing when none): `batch`, the JSON list of
