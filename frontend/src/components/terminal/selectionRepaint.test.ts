@@ -25,6 +25,8 @@ describe("selection repaints", () => {
     const a: Point = [0, 0];
     const b: Point = [5, 1];
     const c: Point = [7, 2];
+    // What a click leaves: a start with the end at the same cell.
+    const clicked = (): [Point, Point] => [[3, 4], [3, 4]];
     const notices: [start: Point, end: Point, tells: boolean][] = [
       [undefined, undefined, false],
       [undefined, undefined, false],
@@ -34,7 +36,11 @@ describe("selection repaints", () => {
       [undefined, undefined, true],
       [undefined, undefined, false],
       [a, undefined, false],
+      [...clicked(), false],
+      [...clicked(), false],
       [b, c, true],
+      [...clicked(), true],
+      [...clicked(), false],
     ];
     notices.forEach(([start, end, tells], i) => {
       told.mockClear();

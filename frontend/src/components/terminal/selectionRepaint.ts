@@ -5,7 +5,9 @@ import type { Terminal } from "@xterm/xterm";
 // notice by redrawing every row at once, outside the terminal's own render
 // pacing. While output scrolls, that doubled the pictures the web view paints.
 // A notice that finds nothing selected, as before, is dropped: the rows
-// already show no selection. The render service is xterm.js 6.0.0's own
+// already show no selection. A click leaves an empty selection behind (its
+// start, with the end at the same cell) that stays until the next selection:
+// it selects nothing either. The render service is xterm.js 6.0.0's own
 // (pinned); re-check it when upgrading.
 
 type Point = [number, number] | undefined;
@@ -28,7 +30,7 @@ function renderServiceOf(terminal: Terminal): RenderService | undefined {
     : undefined;
 }
 
-const selects = (start: Point, end: Point) => !!start && !!end;
+const selects = (start: Point, end: Point) => !!start && !!end && (start[0] !== end[0] || start[1] !== end[1]);
 
 /** Drops the renderer's redraws for selection notices while nothing is or was selected; call once the terminal is open. */
 export function skipEmptySelectionRepaints(terminal: Terminal): boolean {
