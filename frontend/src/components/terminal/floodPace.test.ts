@@ -3,18 +3,23 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { defersRender, FLOOD_CHARS, FLOOD_FRAME_MS, FLOOD_SPAN_MS, FloodPaceAddon, ParseRate } from "./floodPace";
 
 describe("flood pace", () => {
-  it("holds a repaint only while output floods and the last one is recent", () => {
-    const cases: [sinceLast: number, recentChars: number, defers: boolean][] = [
-      [1, 0, false],
-      [1, 4096, false],
-      [1, FLOOD_CHARS - 1, false],
-      [1, FLOOD_CHARS, true],
-      [FLOOD_FRAME_MS - 1, FLOOD_CHARS, true],
-      [FLOOD_FRAME_MS, FLOOD_CHARS, false],
-      [Infinity, 10 * FLOOD_CHARS, false],
+  it("holds a repaint only while output floods, more of it waits and the last one is recent", () => {
+    const cases: [sinceLast: number, recentChars: number, outputWaiting: boolean, defers: boolean][] = [
+      [1, 0, true, false],
+      [1, 4096, true, false],
+      [1, FLOOD_CHARS - 1, true, false],
+      [1, FLOOD_CHARS, true, true],
+      [FLOOD_FRAME_MS - 1, FLOOD_CHARS, true, true],
+      [FLOOD_FRAME_MS, FLOOD_CHARS, true, false],
+      [Infinity, 10 * FLOOD_CHARS, true, false],
+      // All output parsed: the picture may be the flood's last.
+      [1, 10 * FLOOD_CHARS, false, false],
     ];
-    for (const [sinceLast, recentChars, defers] of cases) {
-      expect(defersRender(1000, 1000 - sinceLast, recentChars), `${sinceLast} ms, ${recentChars} chars`).toBe(defers);
+    for (const [sinceLast, recentChars, outputWaiting, defers] of cases) {
+      expect(
+        defersRender(1000, 1000 - sinceLast, recentChars, outputWaiting),
+        `${sinceLast} ms, ${recentChars} chars, ${outputWaiting ? "more waiting" : "all parsed"}`,
+      ).toBe(defers);
     }
   });
 
@@ -39,7 +44,7 @@ describe("flood pace", () => {
 
   afterEach(() => vi.unstubAllGlobals());
 
-  it("paces the terminal's repaints while it parses a flood, and paints the frame after one interval once it ends", () => {
+  it("paces the terminal's repaints while it parses a flood, and paints at the next frame once all output is parsed", () => {
     const frames: (() => void)[] = [];
     vi.stubGlobal("requestAnimationFrame", (callback: () => void) => frames.push(callback));
     let clock = 0;
@@ -55,7 +60,11 @@ describe("flood pace", () => {
       element: {},
       _core: { _renderService: { _renderDebouncer: debouncer } },
     } as unknown as Terminal;
-    const pace = new FloodPaceAddon(() => clock);
+    let waiting = false;
+    const pace = new FloodPaceAddon(
+      () => waiting,
+      () => clock,
+    );
     pace.activate(terminal);
     // As the terminal does: changed rows ask for a frame, unless one is asked for.
     const changed = () => {
@@ -75,6 +84,7 @@ describe("flood pace", () => {
     expect(painted).toEqual([16, 32, 48]);
 
     // A flood: a picture at most every interval, however many frames pass.
+    waiting = true;
     for (let i = 0; i < 30; i++) {
       pace.parsed(FLOOD_CHARS);
       changed();
@@ -84,13 +94,17 @@ describe("flood pace", () => {
     expect(during.length).toBeLessThanOrEqual(Math.ceil((30 * 16) / FLOOD_FRAME_MS) + 1);
     for (let i = 1; i < during.length; i++) expect(during[i] - during[i - 1]).toBeGreaterThanOrEqual(FLOOD_FRAME_MS);
 
-    // The flood ends with rows still due: they paint within one interval.
-    const last = painted[painted.length - 1];
+    // The flood's end parsed with more waiting: held as before.
     pace.parsed(10);
     changed();
-    while (frames.length > 0 && clock < last + 4 * FLOOD_FRAME_MS) frame();
-    expect(painted[painted.length - 1]).toBeGreaterThan(last);
-    expect(painted[painted.length - 1] - last).toBeLessThanOrEqual(FLOOD_FRAME_MS + 16);
+    frame();
+    const held = painted.length;
+    expect(painted[held - 1]).toBeLessThan(clock);
+    // Nothing left to parse: the rows paint at the next frame.
+    waiting = false;
+    frame();
+    expect(painted.length).toBe(held + 1);
+    expect(painted[held]).toBe(clock);
 
     // Disposed, the terminal paints every frame again, flood or not.
     pace.dispose();
@@ -103,7 +117,10 @@ describe("flood pace", () => {
   });
 
   it("leaves a terminal without the hook alone", () => {
-    const pace = new FloodPaceAddon(() => 0);
+    const pace = new FloodPaceAddon(
+      () => true,
+      () => 0,
+    );
     pace.activate({ element: {} } as unknown as Terminal);
     expect(() => pace.parsed(FLOOD_CHARS)).not.toThrow();
   });

@@ -5,10 +5,11 @@ import type { ITerminalAddon, Terminal } from "@xterm/xterm";
 // costs the web view a buffer filled, drawn and copied into the window for
 // rows that scroll away at once, and that time comes out of parsing. So while
 // the terminal takes in a lot of output, its rows repaint at most every
-// FLOOD_FRAME_MS, as native terminals do. A key's echo, a full-screen
-// program's redraw or the prompt after a flood are far below that rate, and
-// the picture after the last output is never held longer than one such
-// interval. The render debouncer is xterm.js 6.0.0's own (pinned); re-check
+// FLOOD_FRAME_MS, as native terminals do. A key's echo or a full-screen
+// program's redraw are far below that rate, and a picture is held only while
+// more output waits to be parsed: once the terminal has taken all it was
+// given, what it shows may be the flood's end (the prompt after Ctrl+C), and
+// it paints at the next frame. The render debouncer is xterm.js 6.0.0's own (pinned); re-check
 // it when upgrading.
 
 /** Least time between repaints while output floods, in ms. */
@@ -19,8 +20,8 @@ export const FLOOD_CHARS = 128 * 1024;
 export const FLOOD_SPAN_MS = 100;
 
 /** Whether a repaint due at `now` waits for a later frame. */
-export function defersRender(now: number, lastRender: number, recentChars: number): boolean {
-  return recentChars >= FLOOD_CHARS && now - lastRender < FLOOD_FRAME_MS;
+export function defersRender(now: number, lastRender: number, recentChars: number, outputWaiting: boolean): boolean {
+  return outputWaiting && recentChars >= FLOOD_CHARS && now - lastRender < FLOOD_FRAME_MS;
 }
 
 /** Characters parsed lately, counted in spans of FLOOD_SPAN_MS: the current one and the one before. */
@@ -65,7 +66,8 @@ function debouncerOf(terminal: Terminal): RenderDebouncer | undefined {
 
 /**
  * Paces the terminal's repaints by the output it parses; tell it each parsed
- * write through `parsed`. It hooks into the repaints once the terminal is
+ * write through `parsed`, and let `outputWaiting` say whether the terminal
+ * has output left to parse. It hooks into the repaints once the terminal is
  * open; a terminal without the hook paints every frame.
  */
 export class FloodPaceAddon implements ITerminalAddon {
@@ -74,7 +76,10 @@ export class FloodPaceAddon implements ITerminalAddon {
   private hooked = false;
   private restore: (() => void) | null = null;
 
-  constructor(private readonly now: () => number = () => performance.now()) {
+  constructor(
+    private readonly outputWaiting: () => boolean,
+    private readonly now: () => number = () => performance.now(),
+  ) {
     this.rate = new ParseRate(now);
   }
 
@@ -101,7 +106,7 @@ export class FloodPaceAddon implements ITerminalAddon {
     let lastRender = -Infinity;
     debouncer._innerRefresh = () => {
       const at = this.now();
-      if (defersRender(at, lastRender, this.rate.recent())) {
+      if (defersRender(at, lastRender, this.rate.recent(), this.outputWaiting())) {
         // The rows stay marked; the next frame looks again.
         debouncer._animationFrame = requestAnimationFrame(() => debouncer._innerRefresh());
         return;

@@ -85,7 +85,7 @@ function createEntry(sessionId: string, config: TerminalConfig): TerminalCacheEn
   });
   // Before any output is parsed.
   installCountClamp(terminal);
-  const pace = new FloodPaceAddon();
+  const pace = new FloodPaceAddon(() => writer.unparsed > 0);
   const writer = new TerminalWriteQueue((data, parsed) =>
     terminal.write(data, () => {
       pace.parsed(data.length);

@@ -103,7 +103,7 @@ export class TerminalWriteQueue {
    * worked through half of it, so that a sender resumes with a batch to give.
    */
   room(): Promise<void> | undefined {
-    if (this.unparsed() < this.budget) return undefined;
+    if (this.unparsed < this.budget) return undefined;
     return new Promise((resolve) => this.roomWaiters.push(resolve));
   }
 
@@ -112,7 +112,8 @@ export class TerminalWriteQueue {
     return new Promise((resolve) => this.push(data, resolve));
   }
 
-  private unparsed(): number {
+  /** Characters handed to the terminal or waiting here, not parsed yet. */
+  get unparsed(): number {
     return this.inFlight + this.waitingSize;
   }
 
@@ -164,7 +165,7 @@ export class TerminalWriteQueue {
       this.waiting = [];
       this.head = 0;
     }
-    if (this.unparsed() <= budget / 2 && this.roomWaiters.length > 0) {
+    if (this.unparsed <= budget / 2 && this.roomWaiters.length > 0) {
       const waiters = this.roomWaiters;
       this.roomWaiters = [];
       waiters.forEach((resolve) => resolve());
