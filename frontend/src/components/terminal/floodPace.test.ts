@@ -1,10 +1,18 @@
 import type { Terminal } from "@xterm/xterm";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { defersRender, FLOOD_CHARS, FLOOD_FRAME_MS, FLOOD_SPAN_MS, FloodPaceAddon, ParseRate } from "./floodPace";
+import {
+  defersRender,
+  FLOOD_CHARS,
+  FLOOD_FRAME_MS,
+  FLOOD_QUIET_MS,
+  FLOOD_SPAN_MS,
+  FloodPaceAddon,
+  ParseRate,
+} from "./floodPace";
 
 describe("flood pace", () => {
-  it("holds a repaint only while output floods, more of it waits and the last one is recent", () => {
-    const cases: [sinceLast: number, recentChars: number, outputWaiting: boolean, defers: boolean][] = [
+  it("holds a repaint only while output floods and goes on, and the last one is recent", () => {
+    const cases: [sinceLast: number, recentChars: number, outputGoesOn: boolean, defers: boolean][] = [
       [1, 0, true, false],
       [1, 4096, true, false],
       [1, FLOOD_CHARS - 1, true, false],
@@ -12,13 +20,13 @@ describe("flood pace", () => {
       [FLOOD_FRAME_MS - 1, FLOOD_CHARS, true, true],
       [FLOOD_FRAME_MS, FLOOD_CHARS, true, false],
       [Infinity, 10 * FLOOD_CHARS, true, false],
-      // All output parsed: the picture may be the flood's last.
+      // The output ended: the picture may be the flood's last.
       [1, 10 * FLOOD_CHARS, false, false],
     ];
-    for (const [sinceLast, recentChars, outputWaiting, defers] of cases) {
+    for (const [sinceLast, recentChars, outputGoesOn, defers] of cases) {
       expect(
-        defersRender(1000, 1000 - sinceLast, recentChars, outputWaiting),
-        `${sinceLast} ms, ${recentChars} chars, ${outputWaiting ? "more waiting" : "all parsed"}`,
+        defersRender(1000, 1000 - sinceLast, recentChars, outputGoesOn),
+        `${sinceLast} ms, ${recentChars} chars, ${outputGoesOn ? "output goes on" : "output ended"}`,
       ).toBe(defers);
     }
   });
@@ -44,7 +52,7 @@ describe("flood pace", () => {
 
   afterEach(() => vi.unstubAllGlobals());
 
-  it("paces the terminal's repaints while it parses a flood, and paints at the next frame once all output is parsed", () => {
+  it("paces the terminal's repaints while a flood goes on, pauses included, and paints once the output has ended", () => {
     const frames: (() => void)[] = [];
     vi.stubGlobal("requestAnimationFrame", (callback: () => void) => frames.push(callback));
     let clock = 0;
@@ -94,17 +102,20 @@ describe("flood pace", () => {
     expect(during.length).toBeLessThanOrEqual(Math.ceil((30 * 16) / FLOOD_FRAME_MS) + 1);
     for (let i = 1; i < during.length; i++) expect(during[i] - during[i - 1]).toBeGreaterThanOrEqual(FLOOD_FRAME_MS);
 
-    // The flood's end parsed with more waiting: held as before.
+    // Everything given is parsed, but output came a frame ago: a stream's
+    // pause between chunks, held as before.
     pace.parsed(10);
     changed();
+    waiting = false;
     frame();
     const held = painted.length;
     expect(painted[held - 1]).toBeLessThan(clock);
-    // Nothing left to parse: the rows paint at the next frame.
-    waiting = false;
-    frame();
-    expect(painted.length).toBe(held + 1);
-    expect(painted[held]).toBe(clock);
+    // Nothing more came: the rows paint at the first frame after the quiet time.
+    const ended = clock - 16;
+    while (painted.length === held) frame();
+    expect(painted[held]).toBeGreaterThanOrEqual(ended + FLOOD_QUIET_MS);
+    expect(painted[held]).toBeLessThan(ended + FLOOD_QUIET_MS + 16);
+    expect(painted[held] - painted[held - 1]).toBeLessThan(FLOOD_FRAME_MS);
 
     // Disposed, the terminal paints every frame again, flood or not.
     pace.dispose();

@@ -7,10 +7,12 @@ import type { ITerminalAddon, Terminal } from "@xterm/xterm";
 // the terminal takes in a lot of output, its rows repaint at most every
 // FLOOD_FRAME_MS, as native terminals do. A key's echo or a full-screen
 // program's redraw are far below that rate, and a picture is held only while
-// more output waits to be parsed: once the terminal has taken all it was
-// given, what it shows may be the flood's end (the prompt after Ctrl+C), and
-// it paints at the next frame. The render debouncer is xterm.js 6.0.0's own (pinned); re-check
-// it when upgrading.
+// output goes on: once the terminal has parsed all it was given and nothing
+// more came for FLOOD_QUIET_MS, what it shows may be the flood's end (the
+// prompt after Ctrl+C), and it paints at the next frame. A stream that only
+// pauses between its chunks stays paced: painting in each pause would take
+// every frame. The render debouncer is xterm.js 6.0.0's own (pinned);
+// re-check it when upgrading.
 
 /** Least time between repaints while output floods, in ms. */
 export const FLOOD_FRAME_MS = 100;
@@ -18,10 +20,12 @@ export const FLOOD_FRAME_MS = 100;
 export const FLOOD_CHARS = 128 * 1024;
 /** ... within the last one to two of these spans, in ms. */
 export const FLOOD_SPAN_MS = 100;
+/** Output has ended once all of it is parsed and none came for this long, in ms. */
+export const FLOOD_QUIET_MS = 30;
 
 /** Whether a repaint due at `now` waits for a later frame. */
-export function defersRender(now: number, lastRender: number, recentChars: number, outputWaiting: boolean): boolean {
-  return outputWaiting && recentChars >= FLOOD_CHARS && now - lastRender < FLOOD_FRAME_MS;
+export function defersRender(now: number, lastRender: number, recentChars: number, outputGoesOn: boolean): boolean {
+  return outputGoesOn && recentChars >= FLOOD_CHARS && now - lastRender < FLOOD_FRAME_MS;
 }
 
 /** Characters parsed lately, counted in spans of FLOOD_SPAN_MS: the current one and the one before. */
@@ -74,6 +78,7 @@ export class FloodPaceAddon implements ITerminalAddon {
   private readonly rate: ParseRate;
   private terminal: Terminal | null = null;
   private hooked = false;
+  private lastParsed = -Infinity;
   private restore: (() => void) | null = null;
 
   constructor(
@@ -89,6 +94,7 @@ export class FloodPaceAddon implements ITerminalAddon {
 
   parsed(chars: number): void {
     this.rate.parsed(chars);
+    this.lastParsed = this.now();
     if (!this.hooked && this.terminal?.element) this.hook(this.terminal);
   }
 
@@ -106,7 +112,8 @@ export class FloodPaceAddon implements ITerminalAddon {
     let lastRender = -Infinity;
     debouncer._innerRefresh = () => {
       const at = this.now();
-      if (defersRender(at, lastRender, this.rate.recent(), this.outputWaiting())) {
+      const goesOn = this.outputWaiting() || at - this.lastParsed < FLOOD_QUIET_MS;
+      if (defersRender(at, lastRender, this.rate.recent(), goesOn)) {
         // The rows stay marked; the next frame looks again.
         debouncer._animationFrame = requestAnimationFrame(() => debouncer._innerRefresh());
         return;
